@@ -45,19 +45,19 @@ inline float quantise(double x, float offset)
 }
 
 // Peak of one channel through the interpolator; returns the sample six back in `delayed`.
-inline float interpolatedPeak(const std::array<float, 12>& history, unsigned pos, unsigned c,
-                              float& delayed)
+// The history is stored twice in a row, so the taps of position pos are h[pos + 12 - t].
+inline float interpolatedPeak(const float* history, unsigned pos, float& delayed)
 {
+    const float* h = history + pos + 12;
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (unsigned t = 0; t < 12; ++t)
     {
-        const float h = history[(pos + 12 - t) % 12];
         for (unsigned p = 0; p < 4; ++p)
         {
-            v[p] += coef[t][p] * h;
+            v[p] += coef[t][p] * h[-static_cast<int>(t)];
         }
     }
-    delayed = history[c];
+    delayed = h[-6];
     float peak = std::fabs(delayed);
     for (float x : v)
     {
@@ -263,11 +263,10 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
         if (ispEnabled)
         {
             const unsigned pos = historyPos_;
-            historyL_[pos] = sL;
-            historyR_[pos] = sR;
-            const unsigned c = pos > 5 ? pos - 6 : pos + 6;
-            pL = interpolatedPeak(historyL_, pos, c, sL);
-            pR = interpolatedPeak(historyR_, pos, c, sR);
+            historyL_[pos] = historyL_[pos + 12] = sL;
+            historyR_[pos] = historyR_[pos + 12] = sR;
+            pL = interpolatedPeak(historyL_.data(), pos, sL);
+            pR = interpolatedPeak(historyR_.data(), pos, sR);
             historyPos_ = static_cast<std::uint8_t>(pos == 11 ? 0 : pos + 1);
         }
         else

@@ -102,8 +102,9 @@ private:
     std::vector<float> lineR_;
     std::vector<float> peakLine_;
     std::vector<float> floorLine_;
-    std::array<float, 12> historyL_{};
-    std::array<float, 12> historyR_{};
+    // 12 samples each, stored twice in a row so the taps read without wrapping.
+    std::array<float, 24> historyL_{};
+    std::array<float, 24> historyR_{};
 
     // Envelope state.
     float adaptiveThreshold_ = 32.0f;
