@@ -230,7 +230,7 @@ void Tolvex::setProgramName(char* name)
 
 void Tolvex::getProgramName(char* name)
 {
-    std::strncpy(name, programName, kProgramNameChars);
+    copyOut(name, programName, kProgramNameChars);
     name[kProgramNameChars] = '\0';
 }
 
