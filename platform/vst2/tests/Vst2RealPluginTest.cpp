@@ -75,4 +75,36 @@ TEST(Vst2RealPlugin, DebianLimiterLoadsAndProcesses)
     p->suspend();
 }
 
+// A MIDI-driven plug-in of the same package answers effCanDo and takes effProcessEvents.
+TEST(Vst2RealPlugin, DebianSamplerTakesMidi)
+{
+    const std::string path = LSP_SAMPLER_PATH;
+    if (path.empty() || !std::filesystem::exists(path))
+    {
+        GTEST_SKIP() << "lsp-plugins-vst is not installed";
+    }
+    std::string error;
+    auto p = Plugin::load(path, {}, &error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->dispatch(effGetVstVersion), 2400);
+    EXPECT_EQ(p->canDo("receiveVstMidiEvent"), 1);
+    EXPECT_EQ(p->canDo("receiveVstTimeInfo"), 0);
+    p->resume();
+    std::vector<VstMidiEvent> events(1);
+    events[0].midiData[0] = static_cast<char>(0x90);
+    events[0].midiData[1] = 60;
+    events[0].midiData[2] = 100;
+    EXPECT_EQ(p->sendMidi(events), 1);
+    constexpr int frames = 256;
+    std::vector<float> silence(frames, 0.0f), outL(frames, NAN), outR(frames, NAN);
+    float* ins[] = {silence.data(), silence.data()};
+    float* outs[] = {outL.data(), outR.data()};
+    vorn::host::processBlock(p->effect(), ins, outs, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        ASSERT_TRUE(std::isfinite(outL[static_cast<std::size_t>(i)])) << i;
+    }
+    p->suspend();
+}
+
 } // namespace
