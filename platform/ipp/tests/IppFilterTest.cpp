@@ -27,7 +27,7 @@ std::vector<float> randomSignal(int n, unsigned seed)
     return x;
 }
 
-// One FIR specification and work buffer, as a caller holds them.
+// One FIR set-up and work buffer, as a caller holds them.
 class KitFir
 {
 public:
