@@ -85,8 +85,11 @@ std::vector<Output> decodeAll(CAudioSource& source, const std::vector<uint8_t>& 
         size_t done = 0;
         while (done < piece)
         {
+            const size_t before = outputs.size();
             const int taken = call(stream.data() + pos + done, static_cast<int>(piece - done));
-            if (taken <= 0 || static_cast<size_t>(taken) > piece - done)
+            // A call may take nothing only when it delivers the frame completed before it.
+            if (taken < 0 || static_cast<size_t>(taken) > piece - done ||
+                (taken == 0 && outputs.size() == before))
                 throw std::runtime_error("Decode took no bytes or too many");
             done += static_cast<size_t>(taken);
         }

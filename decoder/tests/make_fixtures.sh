@@ -21,6 +21,9 @@ ff -f lavfi -i "aevalsrc=${tones20}:c=stereo:s=48000:d=1" -c:a ac3 -b:a 192k -f 
 ff -f lavfi -i "aevalsrc=${tones10}:c=mono:s=44100:d=1" -c:a ac3 -b:a 96k -f ac3 ac3_10.ac3
 ff -f lavfi -i "aevalsrc=${tones51}:c=5.1(side):s=48000:d=1" -strict -2 -c:a dca -f dts dts_51.dts
 ff -f lavfi -i "aevalsrc=${tones20}:c=stereo:s=48000:d=1" -strict -2 -c:a dca -f dts dts_20.dts
+# DTS frames too long for a 2,048-byte burst: 2,048 bytes at 44.1 kHz, 5,120 at 3,840 kbit/s.
+ff -f lavfi -i "aevalsrc=${tones20}:c=stereo:s=44100:d=0.3" -strict -2 -c:a dca -f dts dts_44k.dts
+ff -f lavfi -i "aevalsrc=${tones20}:c=stereo:s=48000:d=0.3" -strict -2 -c:a dca -b:a 3840k -f dts dts_big.dts
 
 # Reference decodes, named <stream>.<what>.s16 (interleaved 16-bit, ffmpeg's channel order).
 for s in ac3_51 ac3_20 ac3_10; do
