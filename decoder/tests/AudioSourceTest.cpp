@@ -14,6 +14,7 @@
 #include "decoder/AudioSourceA52.h"
 #include "decoder/AudioSourceDTS.h"
 #include "decoder/tests/AudioSourceTestSupport.h"
+#include "tools/testing/AllocationCounter.h"
 
 using namespace testsupport;
 
@@ -391,8 +392,10 @@ TEST_P(SourceKind, FirstTypeIsStereoAtTheInputRate)
 
 TEST_P(SourceKind, HostileInputNeverOverruns)
 {
-    // Random bytes, and the real stream with random bytes changed, in random pieces and
-    // every speaker mode (including ones out of range).
+    // Random bytes, and the real stream with random bytes changed, in random pieces, every
+    // speaker mode (including ones out of range) and output buffers of several sizes. Each
+    // piece and each buffer is a heap block of exactly its size, so that the address sanitizer
+    // sees any read or write past either.
     std::mt19937 rng(1234);
     std::vector<uint8_t> noise(1 << 18);
     for (uint8_t& b : noise)
@@ -400,31 +403,61 @@ TEST_P(SourceKind, HostileInputNeverOverruns)
     std::vector<uint8_t> mutated = stream();
     for (int i = 0; i < 3000; ++i)
         mutated[rng() % mutated.size()] = static_cast<uint8_t>(rng());
+    const int capacities[] = {CAudioSource::kMaxOutputBytes, 6144, 3072, 2048, 100};
     for (const auto* input : {&noise, &mutated})
     {
         auto source = fresh();
-        std::vector<int16_t> buffer(CAudioSource::kMaxOutputBytes / 2);
         size_t pos = 0;
         int call = 0;
         while (pos < input->size())
         {
-            const int mode = static_cast<int>(call++ % 8) - 1;
+            const int mode = call % 8 - 1;
             const DecoderSettings settings{mode, call & 1, 4.0};
-            const int length =
-                static_cast<int>(std::min<size_t>(rng() % 5000, input->size() - pos));
+            const int capacity = capacities[call % 5];
+            ++call;
+            const size_t length = std::min<size_t>(rng() % 5000, input->size() - pos);
+            std::vector<uint8_t> piece(input->begin() + static_cast<long>(pos),
+                                       input->begin() + static_cast<long>(pos + length));
+            std::vector<int16_t> buffer(static_cast<size_t>(capacity) / 2);
             int bytes = 0;
             bool changed = false;
-            const int taken = source->Decode(&settings, input->data() + pos, length, buffer.data(),
-                                             CAudioSource::kMaxOutputBytes, &bytes, &changed);
+            const int taken = source->Decode(&settings, piece.data(), static_cast<int>(length),
+                                             buffer.data(), capacity, &bytes, &changed);
             ASSERT_GE(taken, 0);
-            ASSERT_LE(taken, length);
+            ASSERT_LE(static_cast<size_t>(taken), length);
             ASSERT_GE(bytes, 0);
-            ASSERT_LE(bytes, CAudioSource::kMaxOutputBytes);
-            if (length > 0 && taken == 0)
-                FAIL() << "no progress";
+            ASSERT_LE(bytes, capacity);
+            ASSERT_FALSE(length > 0 && taken == 0 && bytes == 0) << "no progress";
             pos += static_cast<size_t>(taken);
         }
     }
+}
+
+TEST_P(SourceKind, SteadyDecodingAllocatesNothing)
+{
+    const std::vector<uint8_t> s = stream();
+    const int fb = GetParam().frameBytes;
+    auto source = fresh();
+    std::vector<int16_t> buffer(CAudioSource::kMaxOutputBytes / 2);
+    const DecoderSettings settings{4, 1, 1.0};
+    int bytes = 0;
+    bool changed = false;
+    // The first frames set the output type.
+    size_t pos = 0;
+    for (int i = 0; i < 3; ++i)
+        pos += static_cast<size_t>(source->Decode(&settings, s.data() + pos, fb, buffer.data(),
+                                                  CAudioSource::kMaxOutputBytes, &bytes, &changed));
+    vorn::testing::AllocationCounter counter;
+    int outputs = 0;
+    while (pos < s.size())
+    {
+        pos += static_cast<size_t>(source->Decode(&settings, s.data() + pos,
+                                                  static_cast<int>(s.size() - pos), buffer.data(),
+                                                  CAudioSource::kMaxOutputBytes, &bytes, &changed));
+        outputs += bytes > 0;
+    }
+    EXPECT_GT(outputs, 10);
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SourceKind, ::testing::ValuesIn(kKinds),
