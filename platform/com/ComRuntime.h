@@ -20,3 +20,11 @@ bool GuidFromString(const std::string& text, GUID* guid);
 // (REGDB_E_CLASSNOTREG when not registered, CO_E_DLLNOTFOUND / CO_E_ERRORINDLL when the module
 // does not load or lacks the entry point, else the factory's result). Any thread.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv);
+
+// Writes HKEY_CLASSES_ROOT\CLSID\{clsid} (default value: name) and its InprocServer32 key
+// (default value: modulePath, an absolute path; "ThreadingModel" = "Both").
+HRESULT RegisterInprocServer(REFCLSID clsid, const char* name, const char* modulePath);
+// Removes HKEY_CLASSES_ROOT\CLSID\{clsid} with everything below it; S_OK when it was absent.
+HRESULT UnregisterInprocServer(REFCLSID clsid);
+// The absolute path of the loaded module that holds address, or "" when unknown.
+std::string ModulePathOf(const void* address);
