@@ -433,6 +433,24 @@ TEST_P(SourceKind, HostileInputNeverOverruns)
     }
 }
 
+TEST_P(SourceKind, WithoutDecoderStateInputIsTakenAndNothingMade)
+{
+    auto source = fresh();
+    source->Close();
+    const std::vector<uint8_t> s = stream();
+    std::vector<int16_t> buffer(CAudioSource::kMaxOutputBytes / 2);
+    int bytes = -1;
+    bool changed = true;
+    EXPECT_EQ(source->Decode(nullptr, s.data(), static_cast<int>(s.size()), buffer.data(),
+                             CAudioSource::kMaxOutputBytes, &bytes, &changed),
+              static_cast<int>(s.size()));
+    EXPECT_EQ(bytes, 0);
+    EXPECT_FALSE(changed);
+    // Init brings decoding back.
+    ASSERT_TRUE(source->Init(0, 0, 0));
+    EXPECT_EQ(decodeAll(*source, s, DecoderSettings{}).size(), frameCount());
+}
+
 TEST_P(SourceKind, SteadyDecodingAllocatesNothing)
 {
     const std::vector<uint8_t> s = stream();
