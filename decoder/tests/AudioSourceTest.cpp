@@ -523,22 +523,70 @@ TEST(AudioSourceDTSStream, LongFramesUseTheLargerBurstTypes)
     }
 }
 
-TEST(AudioSourceDTSStream, LittleEndianFramesDecodeButGiveNoBursts)
+// The 14-bit form of DTS frames: each 16-bit word carries 14 bits of the frame, its top two
+// bits copying bit 13.
+std::vector<uint8_t> to14Bit(const std::vector<uint8_t>& s, size_t frameBytes)
 {
-    std::vector<uint8_t> s = readFile(fixture("dts_51.dts"));
-    const auto be = [&]
+    std::vector<uint8_t> out;
+    for (size_t f = 0; f + frameBytes <= s.size(); f += frameBytes)
     {
-        CAudioSourceDTS source;
-        source.Init(0, 0, 0);
-        return concat(decodeAll(source, s, DecoderSettings{4, 0, 1.0}));
-    }();
+        uint32_t acc = 0;
+        int bits = 0;
+        auto put = [&](uint32_t w)
+        {
+            if (w & 0x2000)
+                w |= 0xC000;
+            out.push_back(static_cast<uint8_t>(w >> 8));
+            out.push_back(static_cast<uint8_t>(w));
+        };
+        for (size_t i = 0; i < frameBytes; ++i)
+        {
+            acc = (acc << 8) | s[f + i];
+            bits += 8;
+            if (bits >= 14)
+            {
+                put((acc >> (bits - 14)) & 0x3FFF);
+                bits -= 14;
+            }
+        }
+        if (bits > 0)
+            put((acc << (14 - bits)) & 0x3FFF);
+    }
+    return out;
+}
+
+std::vector<uint8_t> swapped(std::vector<uint8_t> s)
+{
     for (size_t i = 0; i + 1 < s.size(); i += 2)
         std::swap(s[i], s[i + 1]);
-    CAudioSourceDTS source;
-    ASSERT_TRUE(source.Init(0, 0, 0));
-    EXPECT_TRUE(concat(decodeAll(source, s, DecoderSettings{4, 0, 1.0})) == be);
-    CAudioSourceDTS spdif;
-    ASSERT_TRUE(spdif.Init(0, 0, 0));
-    EXPECT_TRUE(decodeAll(spdif, s, DecoderSettings{5, 0, 1.0}).empty());
+    return s;
+}
+
+TEST(AudioSourceDTSStream, OtherWordFormsDecodeButGiveNoBursts)
+{
+    const std::vector<uint8_t> s = readFile(fixture("dts_51.dts"));
+    CAudioSourceDTS plain;
+    ASSERT_TRUE(plain.Init(0, 0, 0));
+    const std::vector<int16_t> be = concat(decodeAll(plain, s, DecoderSettings{4, 0, 1.0}));
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> data;
+    } forms[] = {{"16-bit little-endian", swapped(s)},
+                 {"14-bit big-endian", to14Bit(s, 1884)},
+                 {"14-bit little-endian", swapped(to14Bit(s, 1884))}};
+    for (const auto& f : forms)
+    {
+        CAudioSourceDTS source;
+        ASSERT_TRUE(source.Init(0, 0, 0));
+        const std::vector<int16_t> pcm =
+            concat(decodeAll(source, f.data, DecoderSettings{4, 0, 1.0}));
+        ASSERT_EQ(pcm.size(), be.size()) << f.name;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_GE(compareChannel(pcm, 6, k, be, 6, k).snrDb, 50.0) << f.name << " " << k;
+        CAudioSourceDTS spdif;
+        ASSERT_TRUE(spdif.Init(0, 0, 0));
+        EXPECT_TRUE(decodeAll(spdif, f.data, DecoderSettings{5, 0, 1.0}).empty()) << f.name;
+    }
 }
 } // namespace
