@@ -110,9 +110,11 @@ HRESULT CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* type)
             BreakConnect();
         return hr;
     }
-    auto matches = [&](const CMediaType& mt) {
-        return type == nullptr || ((type->majortype == GUID_NULL || type->majortype == mt.majortype) &&
-                                   (type->subtype == GUID_NULL || type->subtype == mt.subtype));
+    auto matches = [&](const CMediaType& mt)
+    {
+        return type == nullptr ||
+               ((type->majortype == GUID_NULL || type->majortype == mt.majortype) &&
+                (type->subtype == GUID_NULL || type->subtype == mt.subtype));
     };
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -256,8 +258,8 @@ HRESULT CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double r
     return S_OK;
 }
 
-CBaseInputPin::CBaseInputPin(const char* name, CBaseFilter* filter, CCritSec* lock,
-                             HRESULT* phr, const char* pinName)
+CBaseInputPin::CBaseInputPin(const char* name, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
+                             const char* pinName)
     : CBasePin(name, filter, lock, phr, pinName, PINDIR_INPUT)
 {
 }
@@ -382,8 +384,8 @@ HRESULT CBaseInputPin::Inactive()
     return m_pAllocator != nullptr ? m_pAllocator->Decommit() : S_OK;
 }
 
-CBaseOutputPin::CBaseOutputPin(const char* name, CBaseFilter* filter, CCritSec* lock,
-                               HRESULT* phr, const char* pinName)
+CBaseOutputPin::CBaseOutputPin(const char* name, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
+                               const char* pinName)
     : CBasePin(name, filter, lock, phr, pinName, PINDIR_OUTPUT)
 {
 }

@@ -87,8 +87,8 @@ HRESULT CTransformInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop
     return m_pTransformFilter->NewSegment(start, stop, rate);
 }
 
-CTransformOutputPin::CTransformOutputPin(const char* name, CTransformFilter* filter,
-                                         HRESULT* phr, const char* pinName)
+CTransformOutputPin::CTransformOutputPin(const char* name, CTransformFilter* filter, HRESULT* phr,
+                                         const char* pinName)
     : CBaseOutputPin(name, filter, &filter->m_csFilter, phr, pinName), m_pTransformFilter(filter)
 {
 }
@@ -114,8 +114,7 @@ HRESULT CTransformOutputPin::CompleteConnect(IPin* pin)
     return FAILED(hr) ? hr : CBaseOutputPin::CompleteConnect(pin);
 }
 
-HRESULT CTransformOutputPin::DecideBufferSize(IMemAllocator* allocator,
-                                              ALLOCATOR_PROPERTIES* props)
+HRESULT CTransformOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props)
 {
     return m_pTransformFilter->DecideBufferSize(allocator, props);
 }
@@ -278,13 +277,12 @@ HRESULT CTransformFilter::EndOfStream()
 HRESULT CTransformFilter::BeginFlush()
 {
     return (m_pOutput != nullptr && m_pOutput->IsConnected()) ? m_pOutput->DeliverBeginFlush()
-                                                               : S_OK;
+                                                              : S_OK;
 }
 
 HRESULT CTransformFilter::EndFlush()
 {
-    return (m_pOutput != nullptr && m_pOutput->IsConnected()) ? m_pOutput->DeliverEndFlush()
-                                                               : S_OK;
+    return (m_pOutput != nullptr && m_pOutput->IsConnected()) ? m_pOutput->DeliverEndFlush() : S_OK;
 }
 
 HRESULT CTransformFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
