@@ -200,14 +200,20 @@ TEST(FirFilterTest, ZeroLatency)
 TEST(FirFilterTest, BlockLengthSwitching)
 {
     const std::vector<int> sequence = {500, 512, 500, 512, 300, 1024, 300, 37};
-    for (const int n : {700, 5000})
+    for (const bool dense : {false, true})
     {
-        SCOPED_TRACE(n);
-        const Signal h = randomSignal(1, n, 21, n / 2.0);
-        const Signal x = randomSignal(1, n + 3 * 3685, 8);
-        FirFilter filter(h);
-        const Signal y = runFilter(filter, x, sequence);
-        expectConvolution(y, x, h, 0);
+        for (const int n : {700, 5000})
+        {
+            SCOPED_TRACE(std::to_string(n) + (dense ? " dense" : " plain"));
+            const Signal h = randomSignal(1, n, 21, n / 2.0);
+            const Signal x = randomSignal(1, n + 3 * 3685, 8);
+            FirFilter filter;
+            if (dense)
+                filter.setDenseSchedule();
+            filter.setImpulseResponse(h);
+            const Signal y = runFilter(filter, x, sequence);
+            expectConvolution(y, x, h, 0);
+        }
     }
 }
 
@@ -238,6 +244,34 @@ TEST(FirFilterTest, LongerResponseWhileHeadActive)
     for (int t = (switchBlock + 2) * 512; t < x.length(); ++t)
         after.push_back(t);
     expectConvolution(y, x, first, 0, before);
+    expectConvolution(y, x, second, 0, after);
+}
+
+// A much shorter response: the input capacity stays, so the history keeps its order and, once
+// the old tail output has drained, the output is x * newResponse.
+TEST(FirFilterTest, ShorterResponseKeepsHistoryInOrder)
+{
+    const Signal first = randomSignal(1, 20000, 35, 6000.0);
+    const Signal second = randomSignal(1, 3000, 36, 900.0);
+    const Signal x = randomSignal(1, 500 * 70, 37);
+    FirFilter filter(first);
+    int capacity = 0;
+    const int switchBlock = 50;
+    int block = 0;
+    const Signal y = runBlocks(x, {500}, 1,
+                               [&](const Signal& b)
+                               {
+                                   if (block++ == switchBlock)
+                                   {
+                                       capacity = filter.inputCapacity();
+                                       filter.setImpulseResponse(second);
+                                   }
+                                   return filter.process(b);
+                               });
+    EXPECT_EQ(filter.inputCapacity(), capacity);
+    std::vector<int> after;
+    for (int t = switchBlock * 500 + 4096; t < x.length(); ++t)
+        after.push_back(t);
     expectConvolution(y, x, second, 0, after);
 }
 
