@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace vorn::audio
 {
@@ -236,6 +237,12 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
                 "FirFilter::setImpulseResponses: responses differ in channels or length");
     }
     const int count = static_cast<int>(newResponses.size());
+    std::vector<int> newSizes = schedulePartitions(length, denseSchedule, denseInterval);
+    for (const int size : newSizes)
+    {
+        if (size > maxPartitionSize)
+            ipp::check(ippStsFftOrderErr);
+    }
 
     responses = newResponses;
     if (count != responseTotal || newChannels != channelCount)
@@ -260,7 +267,7 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
         heads.push_back(r.slice(0, std::min(length, directTaps)));
     direct.setResponses(heads);
 
-    sizes = schedulePartitions(length, denseSchedule, denseInterval);
+    sizes = std::move(newSizes);
     int offset = directTaps;
     for (std::size_t i = 0; i < sizes.size(); ++i)
     {
@@ -298,7 +305,7 @@ void FirFilter::configureHead(int length)
     blockLength = length;
     const bool powerOfTwo = nextPowerOfTwo(length) == length;
     const int candidate =
-        (length >= directTaps && powerOfTwo && length <= maxHeadSize) ? length : -1;
+        (length >= directTaps && powerOfTwo && length <= maxPartitionSize) ? length : -1;
     if (candidate == headLength)
         return;
     if (candidate == -1)

@@ -386,6 +386,13 @@ TEST(FirFilterTest, CallerErrorsRaise)
                  std::invalid_argument);
     FirFilter stereo(Signal(2, 300, 0.1f));
     EXPECT_THROW(stereo.process(Signal(1, 64, 0.0f)), std::invalid_argument);
+
+    // Beyond the kit's largest FFT: refused, and the filter keeps its response.
+    const Signal h = randomSignal(1, 700, 91);
+    FirFilter filter(h);
+    EXPECT_THROW(filter.setImpulseResponse(Signal(1, 200000, 0.1f)), std::runtime_error);
+    const Signal x = randomSignal(1, 2000, 92);
+    expectConvolution(runFilter(filter, x, {256, 100}), x, h, 0);
 }
 
 } // namespace
