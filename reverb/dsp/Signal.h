@@ -4,6 +4,7 @@
 #include <complex>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vorn::audio
@@ -54,6 +55,26 @@ public:
     BasicSignal(int channels, int length);
     // Allocated and filled with value.
     BasicSignal(int channels, int length, T value);
+
+    // Copies share the data. A moved-from Signal is the empty Signal.
+    BasicSignal(const BasicSignal&) = default;
+    BasicSignal& operator=(const BasicSignal&) = default;
+    BasicSignal(BasicSignal&& other) noexcept
+        : channelCount(std::exchange(other.channelCount, 0)),
+          sampleCount(std::exchange(other.sampleCount, 0)), data(std::move(other.data))
+    {
+    }
+    BasicSignal& operator=(BasicSignal&& other) noexcept
+    {
+        if (this != &other)
+        {
+            channelCount = std::exchange(other.channelCount, 0);
+            sampleCount = std::exchange(other.sampleCount, 0);
+            data = std::move(other.data);
+        }
+        return *this;
+    }
+    ~BasicSignal() = default;
 
     int channels() const { return channelCount; }
     int length() const { return sampleCount; }
