@@ -199,20 +199,32 @@ TEST(FirFilterTest, ZeroLatency)
 // disabled under a large head and enabled again must not replay stale output.
 TEST(FirFilterTest, BlockLengthSwitching)
 {
-    const std::vector<int> sequence = {500, 512, 500, 512, 300, 1024, 300, 37};
-    for (const bool dense : {false, true})
+    // The second sequence also outgrows the input buffer's initial headroom of 4096.
+    const std::vector<std::vector<int>> sequences = {{500, 512, 500, 512, 300, 1024, 300, 37},
+                                                     {9000, 128, 8192, 100}};
+    for (const int n : {700, 5000})
     {
-        for (const int n : {700, 5000})
+        const Signal h = randomSignal(1, n, 21, n / 2.0);
+        const Signal x = randomSignal(1, n + 3 * 3685, 8);
+        const std::vector<double> expected =
+            convolve(x.channelData(0), x.length(), h.channelData(0), n);
+        const double tolerance = 2e-6 * absoluteSum(h.channelData(0), n) + 1e-6;
+        for (const std::vector<int>& sequence : sequences)
         {
-            SCOPED_TRACE(std::to_string(n) + (dense ? " dense" : " plain"));
-            const Signal h = randomSignal(1, n, 21, n / 2.0);
-            const Signal x = randomSignal(1, n + 3 * 3685, 8);
-            FirFilter filter;
-            if (dense)
-                filter.setDenseSchedule();
-            filter.setImpulseResponse(h);
-            const Signal y = runFilter(filter, x, sequence);
-            expectConvolution(y, x, h, 0);
+            for (const bool dense : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(n) + (dense ? " dense " : " plain ") +
+                             std::to_string(sequence.front()));
+                FirFilter filter;
+                if (dense)
+                    filter.setDenseSchedule();
+                filter.setImpulseResponse(h);
+                const Signal y = runFilter(filter, x, sequence);
+                for (int t = 0; t < x.length(); ++t)
+                    ASSERT_NEAR(y.channelData(0)[t], expected[static_cast<std::size_t>(t)],
+                                tolerance)
+                        << t;
+            }
         }
     }
 }
@@ -300,13 +312,14 @@ TEST(FirFilterTest, ProcessMatrixSumsConvolutionsOverInputChannels)
     const std::vector<Signal> responses = {randomSignal(2, 700, 51, 200.0),
                                            randomSignal(2, 700, 52, 200.0)};
     const Signal x = randomSignal(2, 3000, 53);
-    for (const int block : {100, 256})
+    const std::vector<std::vector<int>> sequences = {{100}, {256}, {500, 512, 300, 1024, 37}};
+    for (const std::vector<int>& blocks : sequences)
     {
-        SCOPED_TRACE(block);
+        SCOPED_TRACE(blocks.front());
         FirFilter filter;
         filter.setImpulseResponses(responses);
         const Signal y =
-            runBlocks(x, {block}, 2, [&](const Signal& b) { return filter.processMatrix(b); });
+            runBlocks(x, blocks, 2, [&](const Signal& b) { return filter.processMatrix(b); });
         for (int k = 0; k < 2; ++k)
         {
             const Signal& h = responses[static_cast<std::size_t>(k)];
