@@ -54,7 +54,7 @@ public:
     }
 
     // outputs[r]: channels x L, overwritten with this slice's share of response r.
-    void process(const SignalRingBuffer& input, std::vector<Signal>& outputs)
+    void process(const SignalRingBuffer& ring, std::vector<Signal>& outputs)
     {
         const int p = size();
         const int length = outputs.front().length();
@@ -65,7 +65,7 @@ public:
                 fresh(r, blocks);
             for (int j = 0; j < blocks; ++j)
             {
-                transformInput(input, j);
+                transformInput(ring, j);
                 for (int r = 0; r < responses; ++r)
                 {
                     Signal& out = pending[static_cast<std::size_t>(r)];
@@ -92,7 +92,7 @@ public:
     }
 
     // output: responseCount x L, overwritten; channel r sums every input channel's share.
-    void processMatrix(const SignalRingBuffer& input, Signal& output)
+    void processMatrix(const SignalRingBuffer& ring, Signal& output)
     {
         const int p = size();
         const int length = output.length();
@@ -102,7 +102,7 @@ public:
             Signal out(responses, blocks * p);
             for (int j = 0; j < blocks; ++j)
             {
-                transformInput(input, j);
+                transformInput(ring, j);
                 for (int r = 0; r < responses; ++r)
                 {
                     const ComplexSignal& h = responseSpectra[static_cast<std::size_t>(r)];
@@ -135,13 +135,13 @@ private:
         pending[static_cast<std::size_t>(r)] = Signal(channelCount, blocks * size());
     }
 
-    void transformInput(const SignalRingBuffer& input, int j)
+    void transformInput(const SignalRingBuffer& ring, int j)
     {
         const int from = j * size() - base();
         for (int c = 0; c < channelCount; ++c)
         {
             float* t = timeBlock.mutableChannelData(c);
-            input.readChannel(c, from, fftSize, t);
+            ring.readChannel(c, from, fftSize, t);
             fft.forward(t, inputSpectrum.mutableChannelData(c));
         }
     }
