@@ -119,8 +119,8 @@ public:
     BasicSignal replicate(int n) const;
 
     // Largest sample over all channels, signed. Raises the kit's size error for length 0 and
-    // std::invalid_argument for 0 channels.
-    T max() const requires std::is_same_v<T, float>;
+    // std::invalid_argument for 0 channels. Defined for float Signals only.
+    T max() const;
 
 private:
     void checkSource(const BasicSignal& source, const char* operation) const;
@@ -129,6 +129,8 @@ private:
     int sampleCount = 0;
     std::shared_ptr<SignalData<T>> data;
 };
+
+template <> float BasicSignal<float>::max() const;
 
 using Signal = BasicSignal<float>;
 using ComplexSignal = BasicSignal<std::complex<float>>;
