@@ -98,7 +98,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
-        auto next = [&]() -> const char* {
+        auto next = [&]() -> const char*
+        {
             if (i + 1 >= argc)
             {
                 usage();
@@ -188,7 +189,8 @@ int main(int argc, char** argv)
     std::vector<BYTE> data;
     int typeIndex = -1;
     std::size_t samples = 0;
-    auto flush = [&]() {
+    auto flush = [&]()
+    {
         if (typeIndex >= 0 && !data.empty())
         {
             const std::string path = segmentPath(output, segment++);
