@@ -143,7 +143,7 @@ int CAudioSource::DecodeStream(const DecoderSettings* settings, const uint8_t* d
             if (m_Fill < header)
                 continue;
             const FrameInfo info = Sync(m_FrameBuffer.get());
-            if (info.Length < header || info.Length > kFrameBufferSize)
+            if (info.Length < header || info.Length > kFrameBufferSize || info.SampleRate <= 0)
             {
                 std::memmove(m_FrameBuffer.get(), m_FrameBuffer.get() + 1,
                              static_cast<size_t>(header - 1));

@@ -31,8 +31,12 @@ const DecodeCase kCases[] = {
     {"ac3_51_modeneg", "ac3_51.ac3", -1, 2, 2, 1, 0, "ac3_51.stereo.s16", 2, {0, 1}, 0},
     {"ac3_20_mode1", "ac3_20.ac3", 1, 2, 2, 1, 0, "ac3_20.native.s16", 2, {0, 1}, 1.0},
     {"ac3_20_mode4", "ac3_20.ac3", 4, 2, 2, 1, 0, "ac3_20.native.s16", 2, {0, 1}, 1.0},
+    {"ac3_20_mode3", "ac3_20.ac3", 3, 2, 2, 1, 0, "ac3_20.native.s16", 2, {0, 1}, 1.0},
+    {"ac3_20_mode2", "ac3_20.ac3", 2, 2, 2, 1, 0, "ac3_20.native.s16", 2, {0, 1}, 1.0},
     {"ac3_20_mode0", "ac3_20.ac3", 0, 1, 1, 1, 0, "ac3_20.mono.s16", 1, {0}, 0},
     {"ac3_10_mode0", "ac3_10.ac3", 0, 1, 1, 1, 0, "ac3_10.native.s16", 1, {0}, 1.0},
+    {"ac3_10_mode3", "ac3_10.ac3", 3, 10, 2, 1, 0, "ac3_10.native.s16", 1, {0, 0}, 0},
+    {"ac3_10_mode2", "ac3_10.ac3", 2, 10, 2, 1, 0, "ac3_10.native.s16", 1, {0, 0}, 0},
     // liba52 answers a mono stream asked for stereo or more with its Dolby layout.
     {"ac3_10_mode1", "ac3_10.ac3", 1, 10, 2, 1, 0, "ac3_10.native.s16", 1, {0, 0}, 0},
     {"ac3_10_mode4", "ac3_10.ac3", 4, 10, 2, 1, 0, "ac3_10.native.s16", 1, {0, 0}, 0},

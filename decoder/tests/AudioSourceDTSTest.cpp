@@ -30,6 +30,8 @@ const DecodeCase kCases[] = {
     {"dts_51_mode7", "dts_51.dts", 7, 2, 2, 1, 0, "dts_51.stereo.s16", 2, {0, 1}, 1.0},
     {"dts_20_mode1", "dts_20.dts", 1, 2, 2, 1, 0, "dts_20.native.s16", 2, {0, 1}, 1.0},
     {"dts_20_mode4", "dts_20.dts", 4, 2, 2, 1, 0, "dts_20.native.s16", 2, {0, 1}, 1.0},
+    {"dts_20_mode3", "dts_20.dts", 3, 2, 2, 1, 0, "dts_20.native.s16", 2, {0, 1}, 1.0},
+    {"dts_20_mode2", "dts_20.dts", 2, 2, 2, 1, 0, "dts_20.native.s16", 2, {0, 1}, 1.0},
     {"dts_20_mode0", "dts_20.dts", 0, 0, 1, 1, 0, "dts_20.mono.s16", 1, {0}, 0},
 };
 // clang-format on

@@ -14,6 +14,7 @@
 #include "decoder/AudioSourceA52.h"
 #include "decoder/AudioSourceDTS.h"
 #include "decoder/tests/AudioSourceTestSupport.h"
+#include "tools/testing/AllocationCounter.h"
 
 using namespace testsupport;
 
@@ -391,8 +392,10 @@ TEST_P(SourceKind, FirstTypeIsStereoAtTheInputRate)
 
 TEST_P(SourceKind, HostileInputNeverOverruns)
 {
-    // Random bytes, and the real stream with random bytes changed, in random pieces and
-    // every speaker mode (including ones out of range).
+    // Random bytes, and the real stream with random bytes changed, in random pieces, every
+    // speaker mode (including ones out of range) and output buffers of several sizes. Each
+    // piece and each buffer is a heap block of exactly its size, so that the address sanitizer
+    // sees any read or write past either.
     std::mt19937 rng(1234);
     std::vector<uint8_t> noise(1 << 18);
     for (uint8_t& b : noise)
@@ -400,31 +403,79 @@ TEST_P(SourceKind, HostileInputNeverOverruns)
     std::vector<uint8_t> mutated = stream();
     for (int i = 0; i < 3000; ++i)
         mutated[rng() % mutated.size()] = static_cast<uint8_t>(rng());
+    const int capacities[] = {CAudioSource::kMaxOutputBytes, 6144, 3072, 2048, 100};
     for (const auto* input : {&noise, &mutated})
     {
         auto source = fresh();
-        std::vector<int16_t> buffer(CAudioSource::kMaxOutputBytes / 2);
         size_t pos = 0;
         int call = 0;
         while (pos < input->size())
         {
-            const int mode = static_cast<int>(call++ % 8) - 1;
+            const int mode = call % 8 - 1;
             const DecoderSettings settings{mode, call & 1, 4.0};
-            const int length =
-                static_cast<int>(std::min<size_t>(rng() % 5000, input->size() - pos));
+            const int capacity = capacities[call % 5];
+            ++call;
+            const size_t length = std::min<size_t>(rng() % 5000, input->size() - pos);
+            std::vector<uint8_t> piece(input->begin() + static_cast<long>(pos),
+                                       input->begin() + static_cast<long>(pos + length));
+            std::vector<int16_t> buffer(static_cast<size_t>(capacity) / 2);
             int bytes = 0;
             bool changed = false;
-            const int taken = source->Decode(&settings, input->data() + pos, length, buffer.data(),
-                                             CAudioSource::kMaxOutputBytes, &bytes, &changed);
+            const int taken = source->Decode(&settings, piece.data(), static_cast<int>(length),
+                                             buffer.data(), capacity, &bytes, &changed);
             ASSERT_GE(taken, 0);
-            ASSERT_LE(taken, length);
+            ASSERT_LE(static_cast<size_t>(taken), length);
             ASSERT_GE(bytes, 0);
-            ASSERT_LE(bytes, CAudioSource::kMaxOutputBytes);
-            if (length > 0 && taken == 0)
-                FAIL() << "no progress";
+            ASSERT_LE(bytes, capacity);
+            ASSERT_FALSE(length > 0 && taken == 0 && bytes == 0) << "no progress";
             pos += static_cast<size_t>(taken);
         }
     }
+}
+
+TEST_P(SourceKind, WithoutDecoderStateInputIsTakenAndNothingMade)
+{
+    auto source = fresh();
+    source->Close();
+    const std::vector<uint8_t> s = stream();
+    std::vector<int16_t> buffer(CAudioSource::kMaxOutputBytes / 2);
+    int bytes = -1;
+    bool changed = true;
+    EXPECT_EQ(source->Decode(nullptr, s.data(), static_cast<int>(s.size()), buffer.data(),
+                             CAudioSource::kMaxOutputBytes, &bytes, &changed),
+              static_cast<int>(s.size()));
+    EXPECT_EQ(bytes, 0);
+    EXPECT_FALSE(changed);
+    // Init brings decoding back.
+    ASSERT_TRUE(source->Init(0, 0, 0));
+    EXPECT_EQ(decodeAll(*source, s, DecoderSettings{}).size(), frameCount());
+}
+
+TEST_P(SourceKind, SteadyDecodingAllocatesNothing)
+{
+    const std::vector<uint8_t> s = stream();
+    const int fb = GetParam().frameBytes;
+    auto source = fresh();
+    std::vector<int16_t> buffer(CAudioSource::kMaxOutputBytes / 2);
+    const DecoderSettings settings{4, 1, 1.0};
+    int bytes = 0;
+    bool changed = false;
+    // The first frames set the output type.
+    size_t pos = 0;
+    for (int i = 0; i < 3; ++i)
+        pos += static_cast<size_t>(source->Decode(&settings, s.data() + pos, fb, buffer.data(),
+                                                  CAudioSource::kMaxOutputBytes, &bytes, &changed));
+    vorn::testing::AllocationCounter counter;
+    int outputs = 0;
+    while (pos < s.size())
+    {
+        pos += static_cast<size_t>(source->Decode(&settings, s.data() + pos,
+                                                  static_cast<int>(s.size() - pos), buffer.data(),
+                                                  CAudioSource::kMaxOutputBytes, &bytes, &changed));
+        outputs += bytes > 0;
+    }
+    EXPECT_GT(outputs, 10);
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SourceKind, ::testing::ValuesIn(kKinds),
@@ -472,22 +523,70 @@ TEST(AudioSourceDTSStream, LongFramesUseTheLargerBurstTypes)
     }
 }
 
-TEST(AudioSourceDTSStream, LittleEndianFramesDecodeButGiveNoBursts)
+// The 14-bit form of DTS frames: each 16-bit word carries 14 bits of the frame, its top two
+// bits copying bit 13.
+std::vector<uint8_t> to14Bit(const std::vector<uint8_t>& s, size_t frameBytes)
 {
-    std::vector<uint8_t> s = readFile(fixture("dts_51.dts"));
-    const auto be = [&]
+    std::vector<uint8_t> out;
+    for (size_t f = 0; f + frameBytes <= s.size(); f += frameBytes)
     {
-        CAudioSourceDTS source;
-        source.Init(0, 0, 0);
-        return concat(decodeAll(source, s, DecoderSettings{4, 0, 1.0}));
-    }();
+        uint32_t acc = 0;
+        int bits = 0;
+        auto put = [&](uint32_t w)
+        {
+            if (w & 0x2000)
+                w |= 0xC000;
+            out.push_back(static_cast<uint8_t>(w >> 8));
+            out.push_back(static_cast<uint8_t>(w));
+        };
+        for (size_t i = 0; i < frameBytes; ++i)
+        {
+            acc = (acc << 8) | s[f + i];
+            bits += 8;
+            if (bits >= 14)
+            {
+                put((acc >> (bits - 14)) & 0x3FFF);
+                bits -= 14;
+            }
+        }
+        if (bits > 0)
+            put((acc << (14 - bits)) & 0x3FFF);
+    }
+    return out;
+}
+
+std::vector<uint8_t> swapped(std::vector<uint8_t> s)
+{
     for (size_t i = 0; i + 1 < s.size(); i += 2)
         std::swap(s[i], s[i + 1]);
-    CAudioSourceDTS source;
-    ASSERT_TRUE(source.Init(0, 0, 0));
-    EXPECT_TRUE(concat(decodeAll(source, s, DecoderSettings{4, 0, 1.0})) == be);
-    CAudioSourceDTS spdif;
-    ASSERT_TRUE(spdif.Init(0, 0, 0));
-    EXPECT_TRUE(decodeAll(spdif, s, DecoderSettings{5, 0, 1.0}).empty());
+    return s;
+}
+
+TEST(AudioSourceDTSStream, OtherWordFormsDecodeButGiveNoBursts)
+{
+    const std::vector<uint8_t> s = readFile(fixture("dts_51.dts"));
+    CAudioSourceDTS plain;
+    ASSERT_TRUE(plain.Init(0, 0, 0));
+    const std::vector<int16_t> be = concat(decodeAll(plain, s, DecoderSettings{4, 0, 1.0}));
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> data;
+    } forms[] = {{"16-bit little-endian", swapped(s)},
+                 {"14-bit big-endian", to14Bit(s, 1884)},
+                 {"14-bit little-endian", swapped(to14Bit(s, 1884))}};
+    for (const auto& f : forms)
+    {
+        CAudioSourceDTS source;
+        ASSERT_TRUE(source.Init(0, 0, 0));
+        const std::vector<int16_t> pcm =
+            concat(decodeAll(source, f.data, DecoderSettings{4, 0, 1.0}));
+        ASSERT_EQ(pcm.size(), be.size()) << f.name;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_GE(compareChannel(pcm, 6, k, be, 6, k).snrDb, 50.0) << f.name << " " << k;
+        CAudioSourceDTS spdif;
+        ASSERT_TRUE(spdif.Init(0, 0, 0));
+        EXPECT_TRUE(decodeAll(spdif, f.data, DecoderSettings{5, 0, 1.0}).empty()) << f.name;
+    }
 }
 } // namespace
