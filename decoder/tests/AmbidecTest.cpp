@@ -257,6 +257,28 @@ TEST(AmbidecTest, OffersNothingBeforeAnInputTypeAndSizesNoBuffersUnconnected)
     EXPECT_EQ(f.filter->DecideBufferSize(allocator, &props), E_UNEXPECTED);
     allocator->Release();
 
+    // a sample reaching Transform with no audio source behind it is dropped, not dereferenced
+    {
+        IMemAllocator* pool = nullptr;
+        ASSERT_EQ(CMemAllocator::Create(&pool), S_OK);
+        ALLOCATOR_PROPERTIES want{1, 64, 1, 0}, got{};
+        ASSERT_EQ(pool->SetProperties(&want, &got), S_OK);
+        ASSERT_EQ(pool->Commit(), S_OK);
+        IMediaSample* sample = nullptr;
+        ASSERT_EQ(pool->GetBuffer(&sample, nullptr, nullptr, 0), S_OK);
+        BYTE* p = nullptr;
+        sample->GetPointer(&p);
+        std::memset(p, 0x0B, 64);
+        sample->SetActualDataLength(64);
+        EXPECT_EQ(f.filter->Transform(sample, nullptr), S_FALSE);
+        CMediaType video(&MEDIATYPE_Stream);
+        sample->SetMediaType(&video);
+        EXPECT_EQ(f.filter->Transform(sample, nullptr), VFW_E_INVALIDMEDIATYPE);
+        sample->Release();
+        pool->Decommit();
+        pool->Release();
+    }
+
     // input format blocks shorter than WAVEFORMATEX are read only as far as they go
     for (ULONG bytes : {0u, 4u, 16u, 17u, 18u, 40u})
     {
