@@ -31,22 +31,24 @@ TEST(AmbidecThreadTest, SettingsChangeSafelyWhileStreaming)
     ASSERT_EQ(graph.run(), S_OK);
 
     std::atomic<bool> done{false};
-    std::thread page([&] {
-        int n = 0;
-        while (!done.load())
+    std::thread page(
+        [&]
         {
-            int mode = 0, gain = 0;
-            ambidec->SetGain(n % 41 - 20);
-            if (n % 50 == 0)
-                ambidec->SetSpeakerMode(4);
-            ambidec->GetGain(&gain);
-            ambidec->GetSpeakerMode(&mode);
-            EXPECT_GE(gain, -20);
-            EXPECT_LE(gain, 20);
-            ++n;
-            std::this_thread::yield();
-        }
-    });
+            int n = 0;
+            while (!done.load())
+            {
+                int mode = 0, gain = 0;
+                ambidec->SetGain(n % 41 - 20);
+                if (n % 50 == 0)
+                    ambidec->SetSpeakerMode(4);
+                ambidec->GetGain(&gain);
+                ambidec->GetSpeakerMode(&mode);
+                EXPECT_GE(gain, -20);
+                EXPECT_LE(gain, 20);
+                ++n;
+                std::this_thread::yield();
+            }
+        });
     for (const auto& piece : vorn::graph::splitStream(in.bytes, vorn::graph::Split::Bytes, 3000))
         graph.push(piece.data(), static_cast<int>(piece.size()));
     graph.endOfStream();
