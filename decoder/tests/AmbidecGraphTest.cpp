@@ -471,3 +471,34 @@ TEST_F(AmbidecGraphTest, MalformedInputNeverCrashes)
             runGraph(type, pieces, {mode, 20});
     }
 }
+
+TEST_F(AmbidecGraphTest, ConnectionFailuresLeaveNothingHalfConnected)
+{
+    {
+        // the sink takes no type the filter offers: the output connection fails, and the
+        // filter's input stays connected
+        Graph graph(SinkPolicy{0, false, true});
+        ASSERT_EQ(graph.create(CLSID_Ambidec), S_OK);
+        EXPECT_EQ(graph.connect(rawType(MEDIASUBTYPE_DOLBY_AC3)), VFW_E_NO_ACCEPTABLE_TYPES);
+        IPin* in = nullptr;
+        IPin* out = nullptr;
+        ASSERT_EQ(graph.filter()->FindPin("In", &in), S_OK);
+        ASSERT_EQ(graph.filter()->FindPin("Out", &out), S_OK);
+        IPin* peer = reinterpret_cast<IPin*>(1);
+        EXPECT_EQ(out->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+        EXPECT_EQ(peer, nullptr);
+        EXPECT_EQ(in->ConnectedTo(&peer), S_OK);
+        peer->Release();
+        in->Release();
+        out->Release();
+    }
+    {
+        // an input type the filter does not take
+        Graph graph;
+        ASSERT_EQ(graph.create(CLSID_Ambidec), S_OK);
+        CMediaType pcm(&MEDIATYPE_Audio);
+        pcm.SetSubtype(&MEDIASUBTYPE_PCM);
+        pcm.SetFormatType(&FORMAT_None);
+        EXPECT_EQ(graph.connect(pcm), VFW_E_TYPE_NOT_ACCEPTED);
+    }
+}
