@@ -209,8 +209,7 @@ HRESULT CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* type)
     CAutoLock lock(m_pLock);
     if (m_Connected == nullptr)
     {
-        *type = CMediaType();
-        type->pbFormat = nullptr;
+        *type = AM_MEDIA_TYPE{};
         return VFW_E_NOT_CONNECTED;
     }
     return CopyMediaType(type, &m_mt);
