@@ -193,7 +193,8 @@ HRESULT CBasePin::ConnectedTo(IPin** pin)
 {
     if (pin == nullptr)
         return E_POINTER;
-    CAutoLock lock(m_pLock);
+    // no lock: streaming threads ask while holding their own locks, and the connection only
+    // changes while the filter is stopped
     *pin = m_Connected;
     if (m_Connected == nullptr)
         return VFW_E_NOT_CONNECTED;
@@ -208,8 +209,7 @@ HRESULT CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* type)
     CAutoLock lock(m_pLock);
     if (m_Connected == nullptr)
     {
-        *type = CMediaType();
-        type->pbFormat = nullptr;
+        *type = AM_MEDIA_TYPE{};
         return VFW_E_NOT_CONNECTED;
     }
     return CopyMediaType(type, &m_mt);

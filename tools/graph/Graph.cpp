@@ -125,6 +125,7 @@ public:
     CCritSec m_lock;
     SinkPin* m_pin = nullptr;
     std::vector<ReceivedSample> received;
+    SampleCallback callback;
     std::vector<CMediaType> types;
     std::vector<std::string> events;
 };
@@ -167,7 +168,10 @@ HRESULT SinkPin::Receive(IMediaSample* sample)
     r.stop = stop;
     r.discontinuity = sample->IsDiscontinuity() == S_OK;
     r.syncPoint = sample->IsSyncPoint() == S_OK;
-    m_sink->received.push_back(std::move(r));
+    if (m_sink->callback)
+        m_sink->callback(r, m_sink->types.back());
+    else
+        m_sink->received.push_back(std::move(r));
     return S_OK;
 }
 
@@ -313,6 +317,11 @@ HRESULT Graph::flush()
     return hr;
 }
 
+void Graph::setSampleCallback(SampleCallback callback)
+{
+    m_sink->callback = std::move(callback);
+}
+
 const std::vector<ReceivedSample>& Graph::received() const
 {
     return m_sink->received;
@@ -383,31 +392,6 @@ std::vector<std::vector<BYTE>> splitStream(const std::vector<BYTE>& data, Split 
         pos += len;
     }
     return pieces;
-}
-
-bool writeWav(const std::string& path, const WAVEFORMATEX& format, int formatBytes,
-              const std::vector<BYTE>& pcm)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const int fmtSize = format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && formatBytes >= 40 ? 40 : 16;
-    auto put32 = [&](std::uint32_t v)
-    {
-        const BYTE b[4] = {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
-        std::fwrite(b, 1, 4, f);
-    };
-    std::fwrite("RIFF", 1, 4, f);
-    put32(static_cast<std::uint32_t>(4 + 8 + fmtSize + 8 + pcm.size()));
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(static_cast<std::uint32_t>(fmtSize));
-    WAVEFORMATEXTENSIBLE block{};
-    std::memcpy(&block, &format, static_cast<std::size_t>(std::min(formatBytes, 40)));
-    std::fwrite(&block, 1, static_cast<std::size_t>(fmtSize), f);
-    std::fwrite("data", 1, 4, f);
-    put32(static_cast<std::uint32_t>(pcm.size()));
-    std::fwrite(pcm.data(), 1, pcm.size(), f);
-    return std::fclose(f) == 0;
 }
 
 } // namespace vorn::graph

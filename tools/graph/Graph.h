@@ -6,6 +6,7 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/BasePins.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ struct PushOptions
     const CMediaType* type = nullptr; // attached as an in-band type
 };
 
+// Called by the sink for each sample when set; the sample and the type in force are valid
+// only during the call.
+using SampleCallback = std::function<void(const ReceivedSample&, const CMediaType& type)>;
+
 class Graph
 {
 public:
@@ -73,6 +78,9 @@ public:
     HRESULT flush();
     HRESULT stop();
 
+    // With a callback the sink hands each sample to it instead of keeping it in received().
+    void setSampleCallback(SampleCallback callback);
+
     SinkFilter& sink() { return *m_sink; }
     const std::vector<ReceivedSample>& received() const;
     // Every type the sink worked with: the connection type, then each in-band type.
@@ -97,10 +105,5 @@ enum class Split
 
 // Cuts data; the pieces cover it in order (PesPackets: only the PES packets).
 std::vector<std::vector<BYTE>> splitStream(const std::vector<BYTE>& data, Split how, int size = 0);
-
-// Writes PCM as a WAV file (format block as received: 16 bytes for plain PCM, the whole
-// 40-byte extensible block when the tag is WAVE_FORMAT_EXTENSIBLE). False on I/O failure.
-bool writeWav(const std::string& path, const WAVEFORMATEX& format, int formatBytes,
-              const std::vector<BYTE>& pcm);
 
 } // namespace vorn::graph

@@ -54,7 +54,8 @@ bool mediaTypeOfKind(const std::string& kind, CMediaType* type)
 
 bool parseWav(const std::vector<BYTE>& file, std::vector<BYTE>* format, std::vector<BYTE>* data)
 {
-    auto le32 = [&](std::size_t p) {
+    auto le32 = [&](std::size_t p)
+    {
         return std::uint32_t{file[p]} | (std::uint32_t{file[p + 1]} << 8) |
                (std::uint32_t{file[p + 2]} << 16) | (std::uint32_t{file[p + 3]} << 24);
     };

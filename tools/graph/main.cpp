@@ -5,6 +5,7 @@
 #include "tools/graph/Graph.h"
 #include "tools/graph/StreamInput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -73,21 +74,104 @@ std::string segmentPath(const std::string& path, int segment)
     return dot == std::string::npos ? path + n : path.substr(0, dot) + n + path.substr(dot);
 }
 
-bool writeSegment(const std::string& path, const CMediaType& type, const std::vector<BYTE>& data)
+// Writes the delivered samples as they come: one file per output type that carries data, WAV
+// for PCM (sizes patched when the file is finished), raw bytes for IEC 61937.
+class OutputWriter
 {
-    const WAVEFORMATEX* wf = waveFormatOf(type);
-    if (wf == nullptr)
-        return false;
-    if (wf->wFormatTag == WAVE_FORMAT_DOLBY_AC3_SPDIF)
+public:
+    explicit OutputWriter(std::string path) : m_path(std::move(path)) {}
+    ~OutputWriter() { finish(); }
+
+    void write(const vorn::graph::ReceivedSample& sample, const CMediaType& type)
     {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr)
-            return false;
-        std::fwrite(data.data(), 1, data.size(), f);
-        return std::fclose(f) == 0;
+        if (sample.data.empty())
+            return;
+        if (m_file == nullptr || sample.typeIndex != m_typeIndex)
+        {
+            finish();
+            open(type, sample.typeIndex);
+        }
+        if (m_file != nullptr)
+        {
+            m_ok = m_ok && std::fwrite(sample.data.data(), 1, sample.data.size(), m_file) ==
+                               sample.data.size();
+            m_bytes += sample.data.size();
+        }
     }
-    return vorn::graph::writeWav(path, *wf, static_cast<int>(type.FormatLength()), data);
-}
+
+    // Closes the current file; false when any write failed.
+    bool finish()
+    {
+        if (m_file == nullptr)
+            return m_ok;
+        if (m_wav)
+        {
+            // RIFF and data sizes; a stream that cannot seek (a pipe, /dev/null) keeps zeros
+            if (std::fseek(m_file, 4, SEEK_SET) == 0)
+            {
+                put32(static_cast<std::uint32_t>(4 + 8 + m_fmtSize + 8 + m_bytes));
+                std::fseek(m_file, 12 + 8 + m_fmtSize + 4, SEEK_SET);
+                put32(static_cast<std::uint32_t>(m_bytes));
+            }
+        }
+        m_ok = std::fclose(m_file) == 0 && m_ok;
+        std::printf("wrote:  %s: %s, %zu bytes\n", m_current.c_str(), m_description.c_str(),
+                    m_bytes);
+        m_file = nullptr;
+        return m_ok;
+    }
+
+private:
+    void put32(std::uint32_t v)
+    {
+        const BYTE b[4] = {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+        m_ok = m_ok && std::fwrite(b, 1, 4, m_file) == 4;
+    }
+
+    void open(const CMediaType& type, int typeIndex)
+    {
+        m_typeIndex = typeIndex;
+        m_bytes = 0;
+        m_current = segmentPath(m_path, m_segment++);
+        m_description = describe(type);
+        const WAVEFORMATEX* wf = waveFormatOf(type);
+        m_file = std::fopen(m_current.c_str(), "wb");
+        if (m_file == nullptr || wf == nullptr)
+        {
+            std::fprintf(stderr, "graph_runner: cannot write %s\n", m_current.c_str());
+            if (m_file != nullptr)
+                std::fclose(m_file);
+            m_file = nullptr;
+            m_ok = false;
+            return;
+        }
+        m_wav = wf->wFormatTag != WAVE_FORMAT_DOLBY_AC3_SPDIF;
+        if (!m_wav)
+            return;
+        m_fmtSize = wf->wFormatTag == WAVE_FORMAT_EXTENSIBLE && type.FormatLength() >= 40 ? 40 : 16;
+        WAVEFORMATEXTENSIBLE block{};
+        std::memcpy(&block, type.Format(),
+                    std::min<std::size_t>(type.FormatLength(), sizeof block));
+        std::fwrite("RIFF", 1, 4, m_file);
+        put32(0);
+        std::fwrite("WAVEfmt ", 1, 8, m_file);
+        put32(static_cast<std::uint32_t>(m_fmtSize));
+        std::fwrite(&block, 1, static_cast<std::size_t>(m_fmtSize), m_file);
+        std::fwrite("data", 1, 4, m_file);
+        put32(0);
+    }
+
+    std::string m_path;
+    std::string m_current;
+    std::string m_description;
+    std::FILE* m_file = nullptr;
+    int m_segment = 0;
+    int m_typeIndex = -1;
+    int m_fmtSize = 16;
+    bool m_wav = true;
+    bool m_ok = true;
+    std::size_t m_bytes = 0;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,7 +182,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
-        auto next = [&]() -> const char* {
+        auto next = [&]() -> const char*
+        {
             if (i + 1 >= argc)
             {
                 usage();
@@ -179,40 +264,21 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("output: %s (connection)\n", describe(graph.types().front()).c_str());
+    OutputWriter writer(output);
+    std::size_t samples = 0;
+    graph.setSampleCallback(
+        [&](const vorn::graph::ReceivedSample& r, const CMediaType& type)
+        {
+            if (r.type)
+                std::printf("output: %s (in-band change)\n", describe(*r.type).c_str());
+            writer.write(r, type);
+            ++samples;
+        });
     for (const auto& piece : vorn::graph::splitStream(in.bytes, in.split, in.splitSize))
         graph.push(piece.data(), static_cast<int>(piece.size()));
     graph.endOfStream();
 
-    // one output file per output type that carried data
-    int segment = 0;
-    std::vector<BYTE> data;
-    int typeIndex = -1;
-    std::size_t samples = 0;
-    auto flush = [&]() {
-        if (typeIndex >= 0 && !data.empty())
-        {
-            const std::string path = segmentPath(output, segment++);
-            const CMediaType& type = graph.types()[static_cast<std::size_t>(typeIndex)];
-            if (!writeSegment(path, type, data))
-                std::fprintf(stderr, "graph_runner: cannot write %s\n", path.c_str());
-            std::printf("wrote:  %s: %s, %zu bytes\n", path.c_str(), describe(type).c_str(),
-                        data.size());
-        }
-        data.clear();
-    };
-    for (const auto& r : graph.received())
-    {
-        if (r.type)
-            std::printf("output: %s (in-band change)\n", describe(*r.type).c_str());
-        if (r.typeIndex != typeIndex)
-        {
-            flush();
-            typeIndex = r.typeIndex;
-        }
-        data.insert(data.end(), r.data.begin(), r.data.end());
-        ++samples;
-    }
-    flush();
+    const bool written = writer.finish();
     std::printf("delivered %zu samples\n", samples);
-    return samples > 0 ? 0 : 1;
+    return samples > 0 && written ? 0 : 1;
 }

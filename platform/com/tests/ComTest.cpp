@@ -103,6 +103,14 @@ TEST_F(ComTest, FailuresLeaveTheOutPointerNull)
                   CO_E_DLLNOTFOUND);
         EXPECT_EQ(out, nullptr);
     }
+    // a module that loads but is no COM server
+    const char* notServer = LIBM_PATH;
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(notServer),
+                   static_cast<DWORD>(std::strlen(notServer) + 1));
+    out = poison;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_ALL, IID_ICounter, &out),
+              CO_E_ERRORINDLL);
+    EXPECT_EQ(out, nullptr);
     RegCloseKey(key);
 
     ASSERT_EQ(unreg(), S_OK);
