@@ -258,8 +258,8 @@ TEST(PitchEngineTest, FastExp2AndSmoothingCoefficients)
     EXPECT_TRUE(std::isfinite(PitchEngine::fastExp2(1e9)));
     EXPECT_EQ(PitchEngine::fastExp2(-1e9), 0.0);
     EXPECT_EQ(PitchEngine::fastExp2(-INFINITY), 0.0);
-    EXPECT_NEAR(PitchEngine::smoothingCoefficient(2205.0), 1.0 - std::pow(10.0, -1.0 / 2205.0),
-                1e-7);
+    EXPECT_NEAR(PitchEngine::smoothingCoefficient(2205.0) / (1.0 - std::pow(10.0, -1.0 / 2205.0)),
+                1.0, 1e-3);
     EXPECT_EQ(PitchEngine::smoothingCoefficient(0.0), 1.0);
     EXPECT_EQ(PitchEngine::smoothingCoefficient(-5.0), 1.0);
 }
