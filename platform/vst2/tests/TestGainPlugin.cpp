@@ -69,6 +69,10 @@ public:
 
     void processReplacing(float** in, float** out, VstInt32 frames) override
     {
+        if (gain[curProgram] < 0.0f)
+        {
+            throw std::runtime_error("negative gain"); // the layer must keep this inside
+        }
         const float g = gain[curProgram] * 2.0f;
         for (VstInt32 c = 0; c < 2; ++c)
         {
@@ -101,7 +105,7 @@ public:
     // Writes far more than any host buffer holds; the dispatcher bounds it.
     void getParameterName(VstInt32 index, char* text) override
     {
-        static const char* const n[] = {"Gain", "Latency Switch With A Long Name", "Events"};
+        static const char* const n[] = {"Gain", "Latency Switch With A Much Longer Name", "Events"};
         if (index >= 0 && index < kParams)
         {
             std::strcpy(text, n[index]);
