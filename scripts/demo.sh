@@ -42,3 +42,68 @@ tolvex_demo() {
     echo "  latency:     $(sed -n 's/^latency: //p' <<<"$report") samples"
 }
 tolvex_demo
+
+# --- Tonrak: recorded voices pulled to a key --------------------------------------------------
+# TONRAK_KEY: the key's root (C, C#, D, ... B) and "major" or "minor"; default "C major".
+tonrak_demo() {
+    local host="$build/tools/host/vsthost" plugin="$build/pitch/effect/Tonrak.so"
+    if [[ ! -x "$host" || ! -f "$plugin" ]]; then
+        echo "Tonrak: skipped ($host or $plugin is not built)"
+        return 0
+    fi
+    local key="${TONRAK_KEY:-C major}" root mode
+    read -r root mode <<<"$key"
+    local names=(C C# D D# E F F# G G# A A# B) r=-1 i
+    for i in "${!names[@]}"; do [[ "${names[$i]}" == "$root" ]] && r=$i; done
+    if ((r < 0)) || [[ "$mode" != major && "$mode" != minor ]]; then
+        echo "Tonrak: TONRAK_KEY must be a root C..B and major or minor, not '$key'" >&2
+        return 1
+    fi
+    local steps="0 2 4 5 7 9 11"
+    [[ "$mode" == minor ]] && steps="0 2 3 5 7 8 10"
+    # Pitch classes of the key (C = 0) and one switch per note; Note00 is A (pitch class 9).
+    local scale="" params=() s n on
+    for s in $steps; do scale+="$(((r + s) % 12)) "; done
+    for n in $(seq 0 11); do
+        on=0
+        for s in $scale; do (((n + 9) % 12 == s)) && on=1; done
+        params+=(--param "$(printf 'Note%02d' "$n")=$on")
+    done
+
+    # 1. Speech recorded by someone else: Debian's alsa-utils voice samples.
+    local speech="$out/tonrak-speech.wav" speechOut="$out/tonrak-speech-${root/\#/s}-$mode.wav"
+    local parts=()
+    for f in /usr/share/sounds/alsa/{Front,Rear,Side}_*.wav; do parts+=("$f"); done
+    sox "${parts[@]}" "$speech"
+    # 2. A sung line: the soundfont's recorded choir "aah" voices, which sit about 30 cents flat.
+    local midi="$out/tonrak-line.mid" sung="$out/tonrak-sung.wav" sungOut="$out/tonrak-sung-${root/\#/s}-$mode.wav"
+    local notes=(0 2 4 7 4 2 0 7 9 7) track="" note
+    track+='\x00\xc0\x34'
+    for note in "${notes[@]}"; do
+        note=$((48 + r + note))
+        track+="\\x60\\x90\\x$(printf %02x "$note")\\x64\\x84\\x40\\x80\\x$(printf %02x "$note")\\x00"
+    done
+    track+='\x83\x60\xff\x2f\x00'
+    local length=$(($(printf "$track" | wc -c)))
+    { printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk'
+      printf "\\x$(printf %02x $((length >> 24 & 255)))\\x$(printf %02x $((length >> 16 & 255)))"
+      printf "\\x$(printf %02x $((length >> 8 & 255)))\\x$(printf %02x $((length & 255)))"
+      printf "$track"; } >"$midi"
+    fluidsynth -ni -q -g 0.7 -r 48000 -F "$sung" /usr/share/sounds/sf2/FluidR3_GM.sf2 "$midi" \
+        >/dev/null 2>&1
+
+    echo "Tonrak: recorded voices corrected to $key (program \"Snappy C Major\" with the key's notes)"
+    local in result before after
+    for in in "$speech" "$sung"; do
+        result="$speechOut"
+        [[ "$in" == "$sung" ]] && result="$sungOut"
+        "$host" process "$plugin" "$in" "$result" --block 512 --program 3 "${params[@]}" >/dev/null
+        before=$("$root_dir/scripts/pitch-deviation.sh" "$in" "$scale")
+        after=$("$root_dir/scripts/pitch-deviation.sh" "$result" "$scale")
+        echo "  input:  $in"
+        echo "  output: $result"
+        echo "  median deviation from the key on voiced frames: before ${before#* } cents, after ${after#* } cents (${after% *} frames)"
+    done
+}
+root_dir="$root"
+tonrak_demo
