@@ -76,21 +76,8 @@ tonrak_demo() {
     for f in /usr/share/sounds/alsa/{Front,Rear,Side}_*.wav; do parts+=("$f"); done
     sox "${parts[@]}" "$speech"
     # 2. A sung line: the soundfont's recorded choir "aah" voices, which sit about 30 cents flat.
-    local midi="$out/tonrak-line.mid" sung="$out/tonrak-sung.wav" sungOut="$out/tonrak-sung-${root/\#/s}-$mode.wav"
-    local notes=(0 2 4 7 4 2 0 7 9 7) track="" note
-    track+='\x00\xc0\x34'
-    for note in "${notes[@]}"; do
-        note=$((48 + r + note))
-        track+="\\x60\\x90\\x$(printf %02x "$note")\\x64\\x84\\x40\\x80\\x$(printf %02x "$note")\\x00"
-    done
-    track+='\x83\x60\xff\x2f\x00'
-    local length=$(($(printf "$track" | wc -c)))
-    { printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk'
-      printf "\\x$(printf %02x $((length >> 24 & 255)))\\x$(printf %02x $((length >> 16 & 255)))"
-      printf "\\x$(printf %02x $((length >> 8 & 255)))\\x$(printf %02x $((length & 255)))"
-      printf "$track"; } >"$midi"
-    fluidsynth -ni -q -g 0.7 -r 48000 -F "$sung" /usr/share/sounds/sf2/FluidR3_GM.sf2 "$midi" \
-        >/dev/null 2>&1
+    local sung="$out/tonrak-sung.wav" sungOut="$out/tonrak-sung-${root/\#/s}-$mode.wav"
+    "$root_dir/scripts/tonrak-sung-line.sh" "$sung" "$r"
 
     echo "Tonrak: recorded voices corrected to $key (program \"Snappy C Major\" with the key's notes)"
     local in result before after
