@@ -77,7 +77,7 @@ tonrak_demo() {
     sox "${parts[@]}" "$speech"
     # 2. A sung line: the soundfont's recorded choir "aah" voices, which sit about 30 cents flat.
     local sung="$out/tonrak-sung.wav" sungOut="$out/tonrak-sung-${root/\#/s}-$mode.wav"
-    "$root_dir/scripts/tonrak-sung-line.sh" "$sung" "$r"
+    "$root_dir/scripts/tonrak-sung-line.sh" "$sung" "$r" "$mode"
 
     echo "Tonrak: recorded voices corrected to $key (program \"Snappy C Major\" with the key's notes)"
     local in result before after

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Renders a short sung line with fluidsynth from Debian's soundfont: the recorded choir "aah"
 # voices (General MIDI program 53), which sit about 30 cents flat, singing the scale notes
-# 1 2 3 5 3 2 1 5 6 5 of a major key, each 0.6 s.
-#   tonrak-sung-line.sh OUT.wav [ROOT]   (ROOT: pitch class of the key, C = 0; default 0)
+# 1 2 3 5 3 2 1 5 6 5 of a major or minor key, each 0.6 s.
+#   tonrak-sung-line.sh OUT.wav [ROOT [major|minor]]   (ROOT: pitch class, C = 0; default 0)
 set -euo pipefail
 out="$1"
 root="${2:-0}"
 midi="${out%.wav}.mid"
 notes=(0 2 4 7 4 2 0 7 9 7)
+[[ "${3:-major}" == minor ]] && notes=(0 2 3 7 3 2 0 7 8 7)
 track='\x00\xc0\x34' # program change: choir aahs
 for note in "${notes[@]}"; do
     note=$((48 + root + note))
