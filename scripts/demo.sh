@@ -31,14 +31,17 @@ tolvex_demo() {
     local report
     report=$("$host" process "$plugin" "$in" "$result" --block 512 \
         --param 0=0.8 --param 1=1 --param 3=1)
+    # ffmpeg's true-peak meter (4x oversampled), per frame as a linear value; keep the largest.
     local true_peak
-    true_peak=$(ffmpeg -nostdin -hide_banner -i "$result" -af ebur128=peak=true -f null - 2>&1 |
-        awk '/True peak:/ { tp = 1 } tp && /Peak:/ { print $2; exit }')
+    true_peak=$(ffmpeg -nostdin -hide_banner -loglevel error -i "$result" \
+        -af "ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.true_peak:file=-" \
+        -f null - | awk -F= '/true_peak=/ { if ($2 > m) m = $2 } END {
+            if (m > 0) printf "%.3f (%.2f dBTP)", m, 20 * log(m) / log(10); else print "?" }')
     echo "Tolvex: $(sed -n 's/^effect name: //p' <<<"$report"), threshold -6 dB, ISP on"
     echo "  input:       $in"
     echo "  output:      $result"
     echo "  sample peak: $(sed -n 's/^sample peak: //p' <<<"$report")"
-    echo "  true peak:   ${true_peak:-?} dBTP"
+    echo "  true peak:   ${true_peak:-?}"
     echo "  latency:     $(sed -n 's/^latency: //p' <<<"$report") samples"
 }
 tolvex_demo
