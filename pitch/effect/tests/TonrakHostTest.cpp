@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 using vorn::host::Plugin;
@@ -121,6 +124,19 @@ TEST(TonrakHostTest, Identity)
     plugin->clearCalls();
     plugin->resume();
     EXPECT_EQ(plugin->countCalls(audioMasterWantMidi), 1u);
+}
+
+TEST(TonrakHostTest, ExportsOnlyTheTwoEntryNames)
+{
+    FILE* pipe = popen("nm -D --defined-only " TONRAK_PATH " 2>/dev/null", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> names;
+    char address[64], kind[8], name[256];
+    while (std::fscanf(pipe, "%63s %7s %255s", address, kind, name) == 3)
+        names.emplace_back(name);
+    pclose(pipe);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VSTPluginMain", "main"}));
 }
 
 TEST(TonrakHostTest, LatencyFollowsTheSampleRateAndMatchesTheOutputDelay)
