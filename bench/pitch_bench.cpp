@@ -1,4 +1,5 @@
-// Pitch detector and correction engine: time per sample at 44.1 and 96 kHz on a voice-like tone.
+// Pitch detector and correction engine: nanoseconds per sample at 44.1 and 96 kHz on a
+// voice-like tone.
 #include "pitch/effect/PitchDetector.h"
 #include "pitch/effect/PitchEngine.h"
 
@@ -24,14 +25,7 @@ std::vector<double> voiceLike(double rate)
     return x;
 }
 
-// CPU time per sample in nanoseconds: the inverted rate of samples x 1e-9.
-void setNsPerSample(benchmark::State& state, std::size_t samples)
-{
-    state.counters["ns/sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(samples) * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
+// One iteration is one sample, so the reported time is the time per sample.
 void BM_Detector(benchmark::State& state)
 {
     const double rate = static_cast<double>(state.range(0));
@@ -40,18 +34,14 @@ void BM_Detector(benchmark::State& state)
     detector.setup(rate);
     detector.setMinFrequency(80.0);
     detector.setMaxFrequency(800.0);
-    double sink = 0.0;
+    std::size_t i = 0;
     for (auto _ : state)
     {
-        for (double v : x)
-        {
-            detector.processSample(v);
-            sink += detector.confirmedPeriod();
-        }
-        benchmark::DoNotOptimize(sink);
+        detector.processSample(x[i]);
+        benchmark::DoNotOptimize(detector.confirmedPeriod());
+        if (++i == x.size())
+            i = 0;
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
-    setNsPerSample(state, x.size());
 }
 
 void BM_Engine(benchmark::State& state)
@@ -62,17 +52,15 @@ void BM_Engine(benchmark::State& state)
     engine.setup(rate);
     engine.setThreshold(100.0);
     engine.setAttack(1.0);
-    double sink = 0.0;
+    std::size_t i = 0;
     for (auto _ : state)
     {
-        for (double v : x)
-            sink += engine.processSample(v);
-        benchmark::DoNotOptimize(sink);
+        benchmark::DoNotOptimize(engine.processSample(x[i]));
+        if (++i == x.size())
+            i = 0;
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
-    setNsPerSample(state, x.size());
 }
 } // namespace
 
-BENCHMARK(BM_Detector)->Arg(44100)->Arg(96000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Engine)->Arg(44100)->Arg(96000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Detector)->Arg(44100)->Arg(96000);
+BENCHMARK(BM_Engine)->Arg(44100)->Arg(96000);
