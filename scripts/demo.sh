@@ -90,3 +90,49 @@ tolvex_demo
     echo "== Ambidec: settings the filter wrote when it was destroyed"
     cat "$XDG_CONFIG_HOME/vorn/registry/HKEY_CURRENT_USER.reg"
 )
+# --- Tonrak: recorded voices pulled to a key --------------------------------------------------
+# TONRAK_KEY: the key's root (C, C#, D, ... B) and "major" or "minor"; default "C major".
+tonrak_demo() {
+    local host="$build/tools/host/vsthost" plugin="$build/pitch/effect/Tonrak.so"
+    if [[ ! -x "$host" || ! -f "$plugin" ]]; then
+        echo "Tonrak: skipped ($host or $plugin is not built)"
+        return 0
+    fi
+    local key="${TONRAK_KEY:-C major}" root mode
+    read -r root mode <<<"$key"
+    local names=(C C# D D# E F F# G G# A A# B) r=-1 i
+    for i in "${!names[@]}"; do [[ "${names[$i]}" == "$root" ]] && r=$i; done
+    if ((r < 0)) || [[ "$mode" != major && "$mode" != minor ]]; then
+        echo "Tonrak: TONRAK_KEY must be a root C..B and major or minor, not '$key'" >&2
+        return 1
+    local steps="0 2 4 5 7 9 11"
+    [[ "$mode" == minor ]] && steps="0 2 3 5 7 8 10"
+    # Pitch classes of the key (C = 0) and one switch per note; Note00 is A (pitch class 9).
+    local scale="" params=() s n on
+    for s in $steps; do scale+="$(((r + s) % 12)) "; done
+    for n in $(seq 0 11); do
+        on=0
+        for s in $scale; do (((n + 9) % 12 == s)) && on=1; done
+        params+=(--param "$(printf 'Note%02d' "$n")=$on")
+    # 1. Speech recorded by someone else: Debian's alsa-utils voice samples.
+    local speech="$out/tonrak-speech.wav" speechOut="$out/tonrak-speech-${root/\#/s}-$mode.wav"
+    local parts=()
+    for f in /usr/share/sounds/alsa/{Front,Rear,Side}_*.wav; do parts+=("$f"); done
+    sox "${parts[@]}" "$speech"
+    # 2. A sung line: the soundfont's recorded choir "aah" voices, which sit about 30 cents flat.
+    local sung="$out/tonrak-sung.wav" sungOut="$out/tonrak-sung-${root/\#/s}-$mode.wav"
+    "$root_dir/scripts/tonrak-sung-line.sh" "$sung" "$r" "$mode"
+    echo "Tonrak: recorded voices corrected to $key (program \"Snappy C Major\" with the key's notes)"
+    local in result before after
+    for in in "$speech" "$sung"; do
+        result="$speechOut"
+        [[ "$in" == "$sung" ]] && result="$sungOut"
+        "$host" process "$plugin" "$in" "$result" --block 512 --program 3 "${params[@]}" >/dev/null
+        before=$("$root_dir/scripts/pitch-deviation.sh" "$in" "$scale")
+        after=$("$root_dir/scripts/pitch-deviation.sh" "$result" "$scale")
+        echo "  input:  $in"
+        echo "  output: $result"
+        echo "  median deviation from the key on voiced frames: before ${before#* } cents, after ${after#* } cents (${after% *} frames)"
+}
+root_dir="$root"
+tonrak_demo
