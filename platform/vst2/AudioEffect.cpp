@@ -21,14 +21,21 @@ struct AudioEffectThunks
         {
             return 0;
         }
-        try
+        if (opcode == effClose)
         {
-            if (opcode == effClose)
+            // The effect is deleted even when its close throws; the host drops the pointer.
+            try
             {
                 fx->dispatcher(opcode, index, value, ptr, opt);
-                delete fx;
-                return 1;
             }
+            catch (...)
+            {
+            }
+            delete fx;
+            return 1;
+        }
+        try
+        {
             return fx->dispatcher(opcode, index, value, ptr, opt);
         }
         catch (...)

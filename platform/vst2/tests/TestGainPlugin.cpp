@@ -61,14 +61,45 @@ public:
         canProcessReplacing();
         canDoubleReplacing(false);
         programsAreChunks();
+        allocateArrangement(&inputArrangement, 2);
+        allocateArrangement(&outputArrangement, 2);
         std::strcpy(names[0], "First");
         std::strcpy(names[1], "Second");
         updateSampleRate();
         setEditor(new TestEditor(this));
     }
 
+    ~TestGain() override
+    {
+        deallocateArrangement(&inputArrangement);
+        deallocateArrangement(&outputArrangement);
+    }
+
+    // One or two channels on each side.
+    bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override
+    {
+        if (input == nullptr || output == nullptr || input->numChannels < 1 ||
+            input->numChannels > 2 || output->numChannels < 1 || output->numChannels > 2)
+        {
+            return false;
+        }
+        return matchArrangement(&inputArrangement, input) &&
+               matchArrangement(&outputArrangement, output);
+    }
+    bool getSpeakerArrangement(VstSpeakerArrangement** input,
+                               VstSpeakerArrangement** output) override
+    {
+        *input = inputArrangement;
+        *output = outputArrangement;
+        return true;
+    }
+
     void processReplacing(float** in, float** out, VstInt32 frames) override
     {
+        if (gain[curProgram] < 0.0f)
+        {
+            throw std::runtime_error("negative gain"); // the layer must keep this inside
+        }
         const float g = gain[curProgram] * 2.0f;
         for (VstInt32 c = 0; c < 2; ++c)
         {
@@ -101,7 +132,7 @@ public:
     // Writes far more than any host buffer holds; the dispatcher bounds it.
     void getParameterName(VstInt32 index, char* text) override
     {
-        static const char* const n[] = {"Gain", "Latency Switch With A Long Name", "Events"};
+        static const char* const n[] = {"Gain", "Latency Switch With A Much Longer Name", "Events"};
         if (index >= 0 && index < kParams)
         {
             std::strcpy(text, n[index]);
@@ -228,6 +259,8 @@ public:
     }
 
 private:
+    VstSpeakerArrangement* inputArrangement = nullptr;
+    VstSpeakerArrangement* outputArrangement = nullptr;
     float gain[kPrograms] = {0.5f, 0.5f};
     char names[kPrograms][64] = {};
     bool latencyOn = false;
