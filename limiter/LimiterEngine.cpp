@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if (defined(__SSE__) || defined(__x86_64__)) && !defined(LIMITER_PLAIN)
+#include <xmmintrin.h>
+#define LIMITER_SSE 1
+#endif
+
 namespace vorn::limiter
 {
 namespace
@@ -46,24 +51,44 @@ inline float quantise(double x, float offset)
 
 // Peak of one channel through the interpolator; returns the sample six back in `delayed`.
 // The history is stored twice in a row, so the taps of position pos are h[pos + 12 - t].
+// Even and odd taps are summed apart and then added, which shortens the chain of dependent
+// additions; the SSE and the plain path use the same order and give identical results.
+// Every coefficient is nonzero, so a non-finite history value makes all four phases
+// non-finite and the guard sees it whichever phase the maximum picks.
 inline float interpolatedPeak(const float* history, unsigned pos, float& delayed)
 {
     const float* h = history + pos + 12;
-    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (unsigned t = 0; t < 12; ++t)
+    delayed = h[-6];
+#ifdef LIMITER_SSE
+    __m128 even = _mm_setzero_ps();
+    __m128 odd = _mm_setzero_ps();
+    for (int t = 0; t < 12; t += 2)
     {
-        for (unsigned p = 0; p < 4; ++p)
+        even = _mm_add_ps(even, _mm_mul_ps(_mm_loadu_ps(coef[t]), _mm_set1_ps(h[-t])));
+        odd = _mm_add_ps(odd, _mm_mul_ps(_mm_loadu_ps(coef[t + 1]), _mm_set1_ps(h[-t - 1])));
+    }
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_add_ps(even, odd));
+    __m128 m = _mm_max_ps(magnitude, _mm_movehl_ps(magnitude, magnitude));
+    m = _mm_max_ss(m, _mm_shuffle_ps(m, m, 1));
+    return maxKeepNan(_mm_cvtss_f32(m), std::fabs(delayed));
+#else
+    float even[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float odd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int t = 0; t < 12; t += 2)
+    {
+        for (int p = 0; p < 4; ++p)
         {
-            v[p] += coef[t][p] * h[-static_cast<int>(t)];
+            even[p] += coef[t][p] * h[-t];
+            odd[p] += coef[t + 1][p] * h[-t - 1];
         }
     }
-    delayed = h[-6];
-    float peak = std::fabs(delayed);
-    for (float x : v)
+    float peak = 0.0f;
+    for (int p = 0; p < 4; ++p)
     {
-        peak = maxKeepNan(std::fabs(x), peak);
+        peak = maxKeepNan(std::fabs(even[p] + odd[p]), peak);
     }
-    return peak;
+    return maxKeepNan(peak, std::fabs(delayed));
+#endif
 }
 
 } // namespace

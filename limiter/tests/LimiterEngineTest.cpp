@@ -481,3 +481,57 @@ INSTANTIATE_TEST_SUITE_P(
                       CeilingCase{"Tones", tonesGraph, -6.0f, 0.0f, false, true},
                       CeilingCase{"TonesLowCeilingIsp", tonesGraph, -20.0f, -12.0f, true, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The input meters carry the detector's peak, so they show the interpolator against a direct
+// evaluation of the 12-tap, 4-phase filter.
+TEST(EngineIspTest, DetectorPeakMatchesDirectInterpolation)
+{
+    // clang-format off
+    static const double taps[12][4] = {
+        {-0.0220665932, -0.0321273804, -0.0291595459, -0.0165920258},
+        { 0.0420572758,  0.0604727268,  0.0530773401,  0.0285004377},
+        {-0.0722944736, -0.10719502,   -0.0968155861, -0.0532443523},
+        { 0.109519362,   0.165168524,   0.152565241,   0.0861662626},
+        {-0.178005934,  -0.256623149,  -0.23108232,   -0.129134774},
+        { 0.953251123,   0.787033796,   0.534685373,   0.251843691},
+        { 0.251843691,   0.534685373,   0.787033796,   0.953251123},
+        {-0.129134774,  -0.23108232,   -0.256623149,  -0.178005934},
+        { 0.0861662626,  0.152565241,   0.165168524,   0.109519362},
+        {-0.0532443523, -0.0968155861, -0.10719502,   -0.0722944736},
+        { 0.0285004377,  0.0530773401,  0.0604727268,  0.0420572758},
+        {-0.0165920258, -0.0291595459, -0.0321273804, -0.0220665932},
+    };
+    // clang-format on
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    LimiterEngine e;
+    e.ispEnabled = true;
+    std::vector<float> x;
+    float gainMeter = 0.0f;
+    std::uint16_t countdown = 0;
+    for (int f = 0; f < 3000; ++f)
+    {
+        const float s = dist(rng) * (f % 500 < 250 ? 1.0f : 0.1f);
+        x.push_back(s);
+        const float in[2] = {s, 0.0f};
+        const float* ins[2] = {&in[0], &in[1]};
+        float outL = 0.0f, outR = 0.0f;
+        float* outs[2] = {&outL, &outR};
+        float peaks[2] = {0.0f, 0.0f};
+        e.process(ins, outs, peaks, gainMeter, countdown, 1);
+
+        // newest sample at tap 0; before the start the history is zero
+        auto at = [&](int back) { return f - back >= 0 ? double(x[std::size_t(f - back)]) : 0.0; };
+        double expected = std::fabs(at(6));
+        for (int p = 0; p < 4; ++p)
+        {
+            double v = 0.0;
+            for (int t = 0; t < 12; ++t)
+            {
+                v += taps[t][p] * at(t);
+            }
+            expected = std::max(expected, std::fabs(v));
+        }
+        ASSERT_NEAR(peaks[0], expected, 1e-5) << "frame " << f;
+    }
+}
