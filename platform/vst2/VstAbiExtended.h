@@ -21,7 +21,7 @@ extern "C"
     /* Further host opcodes. */
     enum AudioMasterOpcodesExtended
     {
-        audioMasterVendorSpecific = 48
+        audioMasterVendorSpecific = 35
     };
 
     /* Further dispatcher opcodes. */
