@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -160,7 +161,14 @@ TEST_P(KitFirTest, DelayLineHoldsThePreviousInputsOldestFirst)
 INSTANTIATE_TEST_SUITE_P(PathsAndTaps, KitFirTest,
                          ::testing::Combine(::testing::Values(CodePath::Reference,
                                                               CodePath::Avx2Fma),
-                                            ::testing::Values(1, 2, 15, 128)));
+                                            ::testing::Values(1, 2, 15, 128)),
+                         [](const auto& param)
+                         {
+                             return std::string(std::get<0>(param.param) == CodePath::Reference
+                                                    ? "Reference"
+                                                    : "Avx2Fma") +
+                                    "_taps" + std::to_string(std::get<1>(param.param));
+                         });
 
 TEST(KitFirRulesTest, PathsAgreeAndBadArgumentsAreRefused)
 {
