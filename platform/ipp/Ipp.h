@@ -210,8 +210,8 @@ IppStatus ippsIIRSetDlyLine_64f(IppsIIRState_64f* pState, const Ipp64f* pDlyLine
 // from position phase. *pDstLen receives the number written.
 IppStatus ippsSampleUp_32f(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int* pDstLen, int factor,
                            int* pPhase);
-IppStatus ippsSampleDown_32f(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int* pDstLen,
-                             int factor, int* pPhase);
+IppStatus ippsSampleDown_32f(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int* pDstLen, int factor,
+                             int* pPhase);
 
 // ---- Tone: pDst[n] = magn x cos(2 pi x rFreq x n + *pPhase). magn must be above 0, rFreq in
 // [0, 0.5) and *pPhase in [0, 2 pi). The phase runs in double and the phase after the last
@@ -224,6 +224,6 @@ IppStatus ippsTone_32f(Ipp32f* pDst, int len, Ipp32f magn, Ipp32f rFreq, Ipp32f*
 // Every seed, 0 included, gives a usable stream. The spare value of each pair stays in the
 // state, so drawing 3 and then 5 values equals drawing 8 at once. stdDev must not be negative.
 IppStatus ippsRandGaussGetSize_32f(int* pRandGaussStateSize);
-IppStatus ippsRandGaussInit_32f(IppsRandGaussState_32f* pRandGaussState, Ipp32f mean,
-                                Ipp32f stdDev, unsigned int seed);
+IppStatus ippsRandGaussInit_32f(IppsRandGaussState_32f* pRandGaussState, Ipp32f mean, Ipp32f stdDev,
+                                unsigned int seed);
 IppStatus ippsRandGauss_32f(Ipp32f* pDst, int len, IppsRandGaussState_32f* pRandGaussState);

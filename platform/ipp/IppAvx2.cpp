@@ -236,8 +236,8 @@ VORN_AVX2 void avxFir(const float* __restrict x, const float* __restrict reverse
         __m256 acc = _mm256_setzero_ps();
         for (int m = 0; m < taps; ++m)
         {
-            acc = _mm256_fmadd_ps(_mm256_broadcast_ss(reversed + m), _mm256_loadu_ps(x + i + m),
-                                  acc);
+            acc =
+                _mm256_fmadd_ps(_mm256_broadcast_ss(reversed + m), _mm256_loadu_ps(x + i + m), acc);
         }
         _mm256_storeu_ps(y + i, acc);
     }
@@ -253,9 +253,10 @@ VORN_AVX2 void avxFir(const float* __restrict x, const float* __restrict reverse
 }
 
 const Kernels avx2 = {
-    avxAdd,  avxSub,       avxMul,        avxMulC,              avxDiv,
-    avxMax,  avxThreshold, avxMulComplex, avxAddProductComplex, avxToDouble,
-    avxToFloat, avxFir,
+    avxAdd,       avxSub,        avxMul,
+    avxMulC,      avxDiv,        avxMax,
+    avxThreshold, avxMulComplex, avxAddProductComplex,
+    avxToDouble,  avxToFloat,    avxFir,
 };
 
 } // namespace

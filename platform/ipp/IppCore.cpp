@@ -41,7 +41,7 @@ void* alignedAllocate(int length)
 CodePath bestCodePath()
 {
     return detail::avx2Kernels != nullptr && cpuHasAvx2Fma() ? CodePath::Avx2Fma
-                                                              : CodePath::Reference;
+                                                             : CodePath::Reference;
 }
 
 CodePath codePath()
@@ -56,8 +56,7 @@ void setCodePath(CodePath path)
 {
     detail::ensureInit();
     const bool avx = path == CodePath::Avx2Fma && bestCodePath() == CodePath::Avx2Fma;
-    current.store(avx ? detail::avx2Kernels : &detail::referenceKernels,
-                  std::memory_order_release);
+    current.store(avx ? detail::avx2Kernels : &detail::referenceKernels, std::memory_order_release);
 }
 
 namespace detail

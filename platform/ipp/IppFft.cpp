@@ -22,7 +22,7 @@ namespace
 
 struct PlanSet
 {
-    fftwf_plan forward = nullptr;          // arrays with FFTW's SIMD alignment
+    fftwf_plan forward = nullptr; // arrays with FFTW's SIMD alignment
     fftwf_plan inverse = nullptr;
     fftwf_plan forwardUnaligned = nullptr; // any alignment
     fftwf_plan inverseUnaligned = nullptr;
@@ -75,8 +75,10 @@ bool buildFftPlans()
         PlanSet& p = plans[order];
         p.forward = fftwf_plan_dft_r2c_1d(n, real, spectrum, forwardFlags);
         p.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, real, inverseFlags);
-        p.forwardUnaligned = fftwf_plan_dft_r2c_1d(n, real, spectrum, forwardFlags | FFTW_UNALIGNED);
-        p.inverseUnaligned = fftwf_plan_dft_c2r_1d(n, spectrum, real, inverseFlags | FFTW_UNALIGNED);
+        p.forwardUnaligned =
+            fftwf_plan_dft_r2c_1d(n, real, spectrum, forwardFlags | FFTW_UNALIGNED);
+        p.inverseUnaligned =
+            fftwf_plan_dft_c2r_1d(n, spectrum, real, inverseFlags | FFTW_UNALIGNED);
         ok = ok && complete(p);
     }
     fftwf_free(real);

@@ -75,7 +75,10 @@ struct IppsRandGaussState_32f
     }
 
     // Uniform in (-1, 1) with 53 bits.
-    double uniform() { return static_cast<double>(next() >> 11) * (2.0 / 9007199254740992.0) - 1.0; }
+    double uniform()
+    {
+        return static_cast<double>(next() >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+    }
 
     double standardNormal()
     {
@@ -112,8 +115,8 @@ IppStatus ippsRandGaussGetSize_32f(int* pRandGaussStateSize)
     return ippStsNoErr;
 }
 
-IppStatus ippsRandGaussInit_32f(IppsRandGaussState_32f* pRandGaussState, Ipp32f mean,
-                                Ipp32f stdDev, unsigned int seed)
+IppStatus ippsRandGaussInit_32f(IppsRandGaussState_32f* pRandGaussState, Ipp32f mean, Ipp32f stdDev,
+                                unsigned int seed)
 {
     if (pRandGaussState == nullptr)
     {
@@ -237,8 +240,8 @@ IppStatus ippsSampleUp_32f(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int* pD
     return ippStsNoErr;
 }
 
-IppStatus ippsSampleDown_32f(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int* pDstLen,
-                             int factor, int* pPhase)
+IppStatus ippsSampleDown_32f(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int* pDstLen, int factor,
+                             int* pPhase)
 {
     if (pSrc == nullptr || pDst == nullptr || pDstLen == nullptr || pPhase == nullptr)
     {
@@ -264,6 +267,7 @@ IppStatus ippsSampleDown_32f(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int* 
     }
     *pDstLen = count;
     // Position of the next kept sample relative to the start of the next block.
-    *pPhase = static_cast<int>((static_cast<long long>(phase) + static_cast<long long>(count) * factor) - srcLen);
+    *pPhase = static_cast<int>(
+        (static_cast<long long>(phase) + static_cast<long long>(count) * factor) - srcLen);
     return ippStsNoErr;
 }

@@ -92,8 +92,7 @@ IppStatus init(void** ppState, const T* taps, int order, const T* delay, Ipp8u* 
     return ippStsNoErr;
 }
 
-template <typename T>
-IppStatus run(const T* src, T* dst, int len, void* state, std::uint32_t tag)
+template <typename T> IppStatus run(const T* src, T* dst, int len, void* state, std::uint32_t tag)
 {
     if (src == nullptr || dst == nullptr || state == nullptr)
     {
@@ -156,8 +155,7 @@ IppStatus run(const T* src, T* dst, int len, void* state, std::uint32_t tag)
     return ippStsNoErr;
 }
 
-template <typename T>
-IppStatus getDelay(const void* state, T* delay, std::uint32_t tag)
+template <typename T> IppStatus getDelay(const void* state, T* delay, std::uint32_t tag)
 {
     if (state == nullptr || delay == nullptr)
     {
@@ -175,8 +173,7 @@ IppStatus getDelay(const void* state, T* delay, std::uint32_t tag)
     return ippStsNoErr;
 }
 
-template <typename T>
-IppStatus setDelay(void* state, const T* delay, std::uint32_t tag)
+template <typename T> IppStatus setDelay(void* state, const T* delay, std::uint32_t tag)
 {
     if (state == nullptr)
     {

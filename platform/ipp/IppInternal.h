@@ -14,12 +14,12 @@ namespace vorn::ipp::detail
 // pointers are valid; destinations may equal sources for the element-wise kernels.
 struct Kernels
 {
-    void (*add)(const float* a, const float* b, float* dst, int n);        // dst = b + a
-    void (*sub)(const float* a, const float* b, float* dst, int n);        // dst = b - a
-    void (*mul)(const float* a, const float* b, float* dst, int n);        // dst = b x a
-    void (*mulC)(const float* src, float value, float* dst, int n);        // dst = src x value
-    bool (*div)(const float* a, const float* b, float* dst, int n);        // dst = b / a
-    float (*max)(const float* src, int n);                                 // NaN passed over
+    void (*add)(const float* a, const float* b, float* dst, int n); // dst = b + a
+    void (*sub)(const float* a, const float* b, float* dst, int n); // dst = b - a
+    void (*mul)(const float* a, const float* b, float* dst, int n); // dst = b x a
+    void (*mulC)(const float* src, float value, float* dst, int n); // dst = src x value
+    bool (*div)(const float* a, const float* b, float* dst, int n); // dst = b / a
+    float (*max)(const float* src, int n);                          // NaN passed over
     void (*threshold)(const float* src, float* dst, int n, float lowLevel, float lowValue,
                       float highLevel, float highValue);
     void (*mulComplex)(const Ipp32fc* a, const Ipp32fc* b, Ipp32fc* dst, int n);

@@ -131,9 +131,10 @@ void refFir(const float* __restrict x, const float* __restrict reversed, int tap
 } // namespace
 
 const Kernels referenceKernels = {
-    refAdd,   refSub,        refMul,        refMulC,              refDiv,
-    refMax,   refThreshold,  refMulComplex, refAddProductComplex, refToDouble,
-    refToFloat, refFir,
+    refAdd,       refSub,        refMul,
+    refMulC,      refDiv,        refMax,
+    refThreshold, refMulComplex, refAddProductComplex,
+    refToDouble,  refToFloat,    refFir,
 };
 
 } // namespace vorn::ipp::detail
@@ -307,8 +308,7 @@ IppStatus ippsMul_32fc(const Ipp32fc* pSrc1, const Ipp32fc* pSrc2, Ipp32fc* pDst
     return s;
 }
 
-IppStatus ippsAddProduct_32fc(const Ipp32fc* pSrc1, const Ipp32fc* pSrc2, Ipp32fc* pSrcDst,
-                              int len)
+IppStatus ippsAddProduct_32fc(const Ipp32fc* pSrc1, const Ipp32fc* pSrc2, Ipp32fc* pSrcDst, int len)
 {
     const IppStatus s = check3(pSrc1, pSrc2, pSrcDst, len);
     if (s == ippStsNoErr)

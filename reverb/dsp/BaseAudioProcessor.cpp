@@ -48,12 +48,8 @@ void BaseAudioProcessor::setParameter(int /*index*/, float /*value*/, bool /*doU
     throw std::out_of_range("Parameter index");
 }
 
-void BaseAudioProcessor::update()
-{
-}
+void BaseAudioProcessor::update() {}
 
-void BaseAudioProcessor::reset()
-{
-}
+void BaseAudioProcessor::reset() {}
 
 } // namespace vorn::audio

@@ -8,11 +8,9 @@
 namespace vorn::audio
 {
 
-template <typename T>
-class Delay;
+template <typename T> class Delay;
 
-template <>
-class Delay<float>
+template <> class Delay<float>
 {
 public:
     Delay() = default;

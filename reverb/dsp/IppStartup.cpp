@@ -13,10 +13,12 @@ void IppStartup::ensure()
 {
     static std::once_flag once;
     static IppStatus status = ippStsNoErr;
-    std::call_once(once, [] {
-        status = ippInit();
-        ippSetNumThreads(1); // result ignored: the kit never starts threads
-    });
+    std::call_once(once,
+                   []
+                   {
+                       status = ippInit();
+                       ippSetNumThreads(1); // result ignored: the kit never starts threads
+                   });
     ippSetFlushToZero(1, nullptr);
     ippSetDenormAreZeros(1);
     ipp::check(status);

@@ -27,23 +27,23 @@ inline const Ipp32fc* kit(const Complex* p)
 }
 
 // For n <= 0 these do nothing.
-void zero(float* dst, int n);                                   // dst = 0
-void set(float value, float* dst, int n);                       // dst = value
-void setDouble(double value, double* dst, int n);               // dst = value
-void copy(const float* src, float* dst, int n);                 // n floats
-void copyComplex(const Complex* src, Complex* dst, int n);      // n complex values
-void copyDouble(const double* src, double* dst, int n);         // n doubles
-void add(const float* a, const float* b, float* dst, int n);    // dst = b + a
-void sub(const float* a, const float* b, float* dst, int n);    // dst = b - a
-void mul(const float* a, const float* b, float* dst, int n);    // dst = b x a
+void zero(float* dst, int n);                                     // dst = 0
+void set(float value, float* dst, int n);                         // dst = value
+void setDouble(double value, double* dst, int n);                 // dst = value
+void copy(const float* src, float* dst, int n);                   // n floats
+void copyComplex(const Complex* src, Complex* dst, int n);        // n complex values
+void copyDouble(const double* src, double* dst, int n);           // n doubles
+void add(const float* a, const float* b, float* dst, int n);      // dst = b + a
+void sub(const float* a, const float* b, float* dst, int n);      // dst = b - a
+void mul(const float* a, const float* b, float* dst, int n);      // dst = b x a
 void mulScalar(const float* src, float value, float* dst, int n); // dst = src x value
-void div(const float* a, const float* b, float* dst, int n);    // dst = b / a
+void div(const float* a, const float* b, float* dst, int n);      // dst = b / a
 void clamp(const float* src, float* dst, float low, float high, int n);
 void mulComplex(const Complex* a, const Complex* b, Complex* dst, int n);        // dst = a x b
 void addProductComplex(const Complex* a, const Complex* b, Complex* acc, int n); // acc += a x b
-void phase(const Complex* src, float* dst, int n);              // atan2(imaginary, real)
+void phase(const Complex* src, float* dst, int n); // atan2(imaginary, real)
 void polarToCart(const float* magnitude, const float* phase, Complex* dst, int n);
-void realToComplex(const float* src, Complex* dst, int n);      // imaginary 0
+void realToComplex(const float* src, Complex* dst, int n); // imaginary 0
 void toDouble(const float* src, double* dst, int n);
 void toFloat(const double* src, float* dst, int n);
 

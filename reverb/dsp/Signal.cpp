@@ -84,8 +84,7 @@ void zeroSamples(Complex* dst, int n)
 
 // ---- SignalData
 
-template <typename T>
-SignalData<T>::SignalData(int channels, int length) : samples(length)
+template <typename T> SignalData<T>::SignalData(int channels, int length) : samples(length)
 {
     if (channels < 0 || length < 0)
     {
@@ -112,8 +111,7 @@ SignalData<T>::SignalData(const SignalData& other) : SignalData(other.channels()
     }
 }
 
-template <typename T>
-SignalData<T>::~SignalData()
+template <typename T> SignalData<T>::~SignalData()
 {
     for (T* buffer : buffers)
     {
@@ -136,8 +134,7 @@ BasicSignal<T>::BasicSignal(int channels, int length, T value) : BasicSignal(cha
     fill(value);
 }
 
-template <typename T>
-const T* BasicSignal<T>::channelData(int c) const
+template <typename T> const T* BasicSignal<T>::channelData(int c) const
 {
     if (c < 0 || c >= channelCount)
     {
@@ -146,8 +143,7 @@ const T* BasicSignal<T>::channelData(int c) const
     return data->channel(c);
 }
 
-template <typename T>
-T* BasicSignal<T>::mutableChannelData(int c)
+template <typename T> T* BasicSignal<T>::mutableChannelData(int c)
 {
     if (c < 0 || c >= channelCount)
     {
@@ -157,8 +153,7 @@ T* BasicSignal<T>::mutableChannelData(int c)
     return data->channel(c);
 }
 
-template <typename T>
-void BasicSignal<T>::makeUnique()
+template <typename T> void BasicSignal<T>::makeUnique()
 {
     if (data != nullptr && data.use_count() > 1)
     {
@@ -166,8 +161,7 @@ void BasicSignal<T>::makeUnique()
     }
 }
 
-template <typename T>
-void BasicSignal<T>::clear()
+template <typename T> void BasicSignal<T>::clear()
 {
     for (int c = 0; c < channelCount && sampleCount > 0; ++c)
     {
@@ -175,8 +169,7 @@ void BasicSignal<T>::clear()
     }
 }
 
-template <typename T>
-void BasicSignal<T>::fill(T value, int begin, int end)
+template <typename T> void BasicSignal<T>::fill(T value, int begin, int end)
 {
     if (end == -1)
     {
@@ -196,8 +189,7 @@ void BasicSignal<T>::fill(T value, int begin, int end)
     }
 }
 
-template <typename T>
-void BasicSignal<T>::reserve(int channels, int length)
+template <typename T> void BasicSignal<T>::reserve(int channels, int length)
 {
     if (channels < 0 || length < 0)
     {
@@ -220,8 +212,7 @@ void BasicSignal<T>::checkSource(const BasicSignal& source, const char* operatio
     }
 }
 
-template <typename T>
-void BasicSignal<T>::copyFrom(const BasicSignal& source)
+template <typename T> void BasicSignal<T>::copyFrom(const BasicSignal& source)
 {
     if (sampleCount == 0)
     {
@@ -263,14 +254,12 @@ void BasicSignal<T>::write(int destOffset, const BasicSignal& source, int source
     }
 }
 
-template <typename T>
-void BasicSignal<T>::write(int destOffset, const BasicSignal& source)
+template <typename T> void BasicSignal<T>::write(int destOffset, const BasicSignal& source)
 {
     write(destOffset, source, 0, source.sampleCount);
 }
 
-template <typename T>
-BasicSignal<T> BasicSignal<T>::slice(int begin, int length) const
+template <typename T> BasicSignal<T> BasicSignal<T>::slice(int begin, int length) const
 {
     if (length < 0 ||
         (length > 0 && (begin < 0 || static_cast<long long>(begin) + length > sampleCount)))
@@ -282,8 +271,7 @@ BasicSignal<T> BasicSignal<T>::slice(int begin, int length) const
     return result;
 }
 
-template <typename T>
-BasicSignal<T> BasicSignal<T>::channel(int index) const
+template <typename T> BasicSignal<T> BasicSignal<T>::channel(int index) const
 {
     if (index < 0 || index >= channelCount)
     {
@@ -297,8 +285,7 @@ BasicSignal<T> BasicSignal<T>::channel(int index) const
     return result;
 }
 
-template <typename T>
-BasicSignal<T> BasicSignal<T>::replicate(int n) const
+template <typename T> BasicSignal<T> BasicSignal<T>::replicate(int n) const
 {
     if (n < 0)
     {
@@ -319,9 +306,7 @@ BasicSignal<T> BasicSignal<T>::replicate(int n) const
     return result;
 }
 
-template <typename T>
-T BasicSignal<T>::max() const
-    requires std::is_same_v<T, float>
+template <typename T> T BasicSignal<T>::max() const requires std::is_same_v<T, float>
 {
     if (channelCount < 1)
     {
@@ -336,8 +321,7 @@ T BasicSignal<T>::max() const
     return result;
 }
 
-template <typename T>
-BasicSignal<T> concatenate(const BasicSignal<T>& a, const BasicSignal<T>& b)
+template <typename T> BasicSignal<T> concatenate(const BasicSignal<T>& a, const BasicSignal<T>& b)
 {
     if (b.channels() < a.channels() && b.length() > 0)
     {

@@ -12,8 +12,7 @@ namespace vorn::audio
 // Sample storage: one 64-byte aligned buffer of `length` elements per channel. A buffer that
 // could not be allocated is a null pointer; the first operation on it raises the kit's
 // null-pointer error. T is float, std::complex<float> or double.
-template <typename T>
-class SignalData
+template <typename T> class SignalData
 {
 public:
     // Allocates without initialising. Raises std::invalid_argument for a negative shape or a
@@ -44,8 +43,7 @@ private:
 // std::invalid_argument is raised before anything is written. Zero-length operations do
 // nothing (except max, which raises the kit's size error). Kit failures raise
 // std::runtime_error("IPP exception: ...").
-template <typename T>
-class BasicSignal
+template <typename T> class BasicSignal
 {
 public:
     using Sample = T;
@@ -70,7 +68,10 @@ public:
     // Gives this Signal its own copy of the data when it is shared.
     void makeUnique();
     // True when both Signals use the same storage.
-    bool sharesDataWith(const BasicSignal& other) const { return data != nullptr && data == other.data; }
+    bool sharesDataWith(const BasicSignal& other) const
+    {
+        return data != nullptr && data == other.data;
+    }
     // Storage of this Signal (null for the empty Signal); its length may exceed length().
     const SignalData<T>* storage() const { return data.get(); }
 
@@ -98,8 +99,7 @@ public:
 
     // Largest sample over all channels, signed. Raises the kit's size error for length 0 and
     // std::invalid_argument for 0 channels.
-    T max() const
-        requires std::is_same_v<T, float>;
+    T max() const requires std::is_same_v<T, float>;
 
 private:
     void checkSource(const BasicSignal& source, const char* operation) const;
@@ -121,8 +121,7 @@ extern template class BasicSignal<std::complex<float>>;
 extern template class BasicSignal<double>;
 
 // New Signal of a's channels and a.length() + b.length() samples: a, then b.
-template <typename T>
-BasicSignal<T> concatenate(const BasicSignal<T>& a, const BasicSignal<T>& b);
+template <typename T> BasicSignal<T> concatenate(const BasicSignal<T>& a, const BasicSignal<T>& b);
 
 // Element-wise, new Signals of a's shape.
 Signal operator+(const Signal& a, const Signal& b);

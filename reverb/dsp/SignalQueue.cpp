@@ -8,9 +8,7 @@
 namespace vorn::audio
 {
 
-SignalQueue::SignalQueue(std::size_t maxBlockCount) : maxBlocks(maxBlockCount)
-{
-}
+SignalQueue::SignalQueue(std::size_t maxBlockCount) : maxBlocks(maxBlockCount) {}
 
 void SignalQueue::push(const Signal& block)
 {
