@@ -111,7 +111,8 @@ TEST(HalvaneHostTest, Lv2LoadsInJuceHost)
     for (auto* p : plugin->getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
             ids.add(hosted->getParameterID());
-    EXPECT_TRUE(ids.contains("des:" + juce::String(lv2Uri) + ":ReverbMix")) << ids.joinIntoString(",");
+    EXPECT_TRUE(ids.contains("des:" + juce::String(lv2Uri) + ":ReverbMix"))
+        << ids.joinIntoString(",");
     checkInstance(*plugin, false);
 }
 
@@ -134,8 +135,8 @@ TEST(HalvaneHostTest, Vst2LoadsInHarness)
     // The program chunk is the state chunk: VORN, HLVN, 1.0.3, two records, marker, name.
     const auto chunk = plugin->getChunk(true);
     ASSERT_EQ(chunk.size(), 16u + 16u + 8u + std::strlen("Default hall") + 1u);
-    const unsigned char head[] = {'N', 'R', 'O', 'V', 'N', 'V', 'L', 'H', 0x03, 0x00, 0x01, 0x00,
-                                  0x02, 0x00, 0x00, 0x00};
+    const unsigned char head[] = {'N',  'R',  'O',  'V',  'N',  'V',  'L',  'H',
+                                  0x03, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(chunk.data(), head, sizeof(head)), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data()) + 40), "Default hall");
 

@@ -20,10 +20,7 @@ protected:
     ScratchEnvironment scratch;
 
     // Installs the shipped factory presets beside the (scratch) module.
-    void installPresets()
-    {
-        ASSERT_TRUE(shippedPresets.copyDirectoryTo(scratch.factory()));
-    }
+    void installPresets() { ASSERT_TRUE(shippedPresets.copyDirectoryTo(scratch.factory())); }
     float engineValue(HalvaneAudioProcessor& p, int index)
     {
         return p.getAudioProcessor()->getParameter(index);
