@@ -90,6 +90,7 @@ tolvex_demo
     echo "== Ambidec: settings the filter wrote when it was destroyed"
     cat "$XDG_CONFIG_HOME/vorn/registry/HKEY_CURRENT_USER.reg"
 )
+
 # --- Tonrak: recorded voices pulled to a key --------------------------------------------------
 # TONRAK_KEY: the key's root (C, C#, D, ... B) and "major" or "minor"; default "C major".
 tonrak_demo() {
@@ -105,6 +106,7 @@ tonrak_demo() {
     if ((r < 0)) || [[ "$mode" != major && "$mode" != minor ]]; then
         echo "Tonrak: TONRAK_KEY must be a root C..B and major or minor, not '$key'" >&2
         return 1
+    fi
     local steps="0 2 4 5 7 9 11"
     [[ "$mode" == minor ]] && steps="0 2 3 5 7 8 10"
     # Pitch classes of the key (C = 0) and one switch per note; Note00 is A (pitch class 9).
@@ -114,6 +116,8 @@ tonrak_demo() {
         on=0
         for s in $scale; do (((n + 9) % 12 == s)) && on=1; done
         params+=(--param "$(printf 'Note%02d' "$n")=$on")
+    done
+
     # 1. Speech recorded by someone else: Debian's alsa-utils voice samples.
     local speech="$out/tonrak-speech.wav" speechOut="$out/tonrak-speech-${root/\#/s}-$mode.wav"
     local parts=()
@@ -122,6 +126,7 @@ tonrak_demo() {
     # 2. A sung line: the soundfont's recorded choir "aah" voices, which sit about 30 cents flat.
     local sung="$out/tonrak-sung.wav" sungOut="$out/tonrak-sung-${root/\#/s}-$mode.wav"
     "$root_dir/scripts/tonrak-sung-line.sh" "$sung" "$r" "$mode"
+
     echo "Tonrak: recorded voices corrected to $key (program \"Snappy C Major\" with the key's notes)"
     local in result before after
     for in in "$speech" "$sung"; do
@@ -133,6 +138,7 @@ tonrak_demo() {
         echo "  input:  $in"
         echo "  output: $result"
         echo "  median deviation from the key on voiced frames: before ${before#* } cents, after ${after#* } cents (${after% *} frames)"
+    done
 }
 root_dir="$root"
 tonrak_demo
