@@ -36,13 +36,14 @@ void CAudioSource::ExpandVoice(int16_t* buffer, int frames, int channels)
     }
 }
 
-void CAudioSource::InterleaveBlock(const float* samples, const ChannelMap& row, int16_t* out)
+void CAudioSource::InterleaveBlock(const float* samples, const ChannelMap& row, int16_t* out,
+                                   float gain)
 {
     const int channels = row.Channels;
     for (int t = 0; t < 256; ++t)
     {
         for (int k = 0; k < channels; ++k)
-            out[t * channels + k] = ToPcm16(samples[row.Order[k] * 256 + t]);
+            out[t * channels + k] = ToPcm16(samples[row.Order[k] * 256 + t] * gain);
     }
 }
 

@@ -84,7 +84,9 @@ public:
                           int burstBytes);
 
     // Interleaves one block of 256 samples per decoder channel into `out` in row order.
-    static void InterleaveBlock(const float* samples, const ChannelMap& row, int16_t* out);
+    // gain scales the decoder's samples before conversion (1 when the decoder applied it).
+    static void InterleaveBlock(const float* samples, const ChannelMap& row, int16_t* out,
+                                float gain = 1.0f);
 
 protected:
     explicit CAudioSource(int timingMode);

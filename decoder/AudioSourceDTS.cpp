@@ -126,8 +126,11 @@ CAudioSource::FrameInfo CAudioSourceDTS::Sync(uint8_t* header)
 int CAudioSourceDTS::DecodeFrame(const DecoderSettings& settings, int16_t* output, int capacity,
                                  int* row)
 {
+    // libdca accepts an output level but never scales by it, so the gain is applied here, in
+    // the same place liba52 applies it for AC-3 (before clamping to full scale).
     int flags = FlagsOfSpeakerMode(settings.SpeakerMode) | DCA_ADJUST_LEVEL;
-    level_t level = static_cast<level_t>(settings.GainFactor);
+    level_t level = static_cast<level_t>(1.0);
+    const auto gain = static_cast<float>(settings.GainFactor);
     if (dca_frame(state(m_State), FrameData(), &flags, &level, 0) != 0)
         return 0;
     const int r = RowOf(flags);
@@ -142,7 +145,8 @@ int CAudioSourceDTS::DecodeFrame(const DecoderSettings& settings, int16_t* outpu
     {
         if (dca_block(state(m_State)) != 0)
             return 0;
-        InterleaveBlock(dca_samples(state(m_State)), map, output + block * 256 * map.Channels);
+        InterleaveBlock(dca_samples(state(m_State)), map, output + block * 256 * map.Channels,
+                        gain);
     }
     *row = r;
     return bytes;

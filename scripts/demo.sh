@@ -142,3 +142,29 @@ tonrak_demo() {
 }
 root_dir="$root"
 tonrak_demo
+
+# --- Halvane: a dry signal through the reverb on its factory default preset ------------------
+halvane_demo() {
+    local host="$build/tools/host/vsthost"
+    local plugin="$build/reverb/plugin/Halvane_artefacts/Release/VST/libHalvane.so"
+    if [[ ! -x "$host" || ! -f "$plugin" ]]; then
+        echo "Halvane: skipped ($host or $plugin is not built)"
+        return 0
+    fi
+    local in="$out/halvane-in.wav" result="$out/halvane-out.wav"
+    # Short plucked tones with silence between them, so the tail can be heard.
+    ffmpeg -nostdin -loglevel error -y \
+        -f lavfi -i "aevalsrc='0.5*sin(2*PI*440*t)*exp(-8*mod(t,1))*lt(mod(t,1),0.3)|0.5*sin(2*PI*660*t)*exp(-8*mod(t,1))*lt(mod(t,1),0.3)':s=48000:d=4" \
+        -c:a pcm_f32le "$in"
+    local report
+    # The plug-in starts on its "Default hall" preset; 3 s of silence let the tail ring out.
+    report=$("$host" process "$plugin" "$in" "$result" --block 512 --speakers 2 --tail 144000)
+    local program
+    program=$("$host" info "$plugin" | sed -n 's/^current program name: //p')
+    echo "Halvane: $(sed -n 's/^effect name: //p' <<<"$report"), preset \"$program\""
+    echo "  input:  $in"
+    echo "  output: $result"
+    echo "  length: $(sed -n 's/^frames: //p' <<<"$report") frames at 48 kHz ($(soxi -D "$result") s)"
+    echo "  level:  peak $(sed -n 's/^sample peak: //p' <<<"$report"), RMS $(sox "$result" -n stat 2>&1 | awk '/RMS +amplitude/ { printf "%.4f", $3 }')"
+}
+halvane_demo

@@ -102,7 +102,6 @@ struct Kind
     const char* spdif;   // ffmpeg's IEC 61937 output of it
     int framesPerOutput; // PCM frames of one decoded frame
     int frameBytes;      // bytes of one coded frame (constant bit rate)
-    bool gainApplies;    // whether the library applies the output level
 };
 
 void PrintTo(const Kind& k, std::ostream* os)
@@ -112,9 +111,9 @@ void PrintTo(const Kind& k, std::ostream* os)
 
 const Kind kKinds[] = {
     {"ac3", [] { return std::make_unique<CAudioSourceA52>(); }, "ac3_51.ac3", "ac3_51.spdif", 1536,
-     1792, true},
+     1792},
     {"dts", [] { return std::make_unique<CAudioSourceDTS>(); }, "dts_51.dts", "dts_51.spdif", 512,
-     1884, false},
+     1884},
 };
 
 class SourceKind : public ::testing::TestWithParam<Kind>
@@ -335,19 +334,11 @@ TEST_P(SourceKind, GainScalesAndClipsSymmetrically)
     const auto a = concat(decodeAll(*unity, s, DecoderSettings{4, 0, 1.0}));
     const auto b = concat(decodeAll(*half, s, DecoderSettings{4, 0, std::pow(10.0, -6.0 / 20)}));
     const auto c = concat(decodeAll(*loud, s, DecoderSettings{4, 0, 10.0}));
-    // libdca takes the level but does not apply it: DTS keeps its level whatever the gain.
-    const double expected = GetParam().gainApplies ? 0.5012 : 1.0;
+    // Both kinds follow the gain (libdca ignores its output level, so the DTS source scales).
     for (int k = 0; k < 6; ++k)
-        EXPECT_NEAR(compareChannel(b, 6, k, a, 6, k).scale, expected, 0.005) << k;
-    if (GetParam().gainApplies)
-    {
-        EXPECT_EQ(*std::max_element(c.begin(), c.end()), 32767);
-        EXPECT_EQ(*std::min_element(c.begin(), c.end()), -32767);
-    }
-    else
-    {
-        EXPECT_TRUE(c == a);
-    }
+        EXPECT_NEAR(compareChannel(b, 6, k, a, 6, k).scale, 0.5012, 0.005) << k;
+    EXPECT_EQ(*std::max_element(c.begin(), c.end()), 32767);
+    EXPECT_EQ(*std::min_element(c.begin(), c.end()), -32767);
 }
 
 TEST_P(SourceKind, VoiceExpansionOnlyWithAFrontCentre)
