@@ -4,6 +4,8 @@
 #include "tools/host/ProcessBlock.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -343,7 +345,10 @@ TEST(Vst2Effect, MidiEventsReachProcessEvents)
 // A short stereo float WAV of distinct values.
 std::string writeRamp(const std::string& name, int frames, int rate)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    // The process id keeps concurrent runs (other build trees) apart.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              (std::to_string(::getpid()) + "_" + name))
+                                 .string();
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 2;

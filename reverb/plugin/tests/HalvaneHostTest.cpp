@@ -99,10 +99,18 @@ TEST(HalvaneHostTest, Vst3LoadsInJuceHost)
 
 TEST(HalvaneHostTest, Lv2LoadsInJuceHost)
 {
+    // JUCE's LV2 host scans ~/.lv2 when it is made (a second scan of the same world leaks in
+    // its LV2 library), so a scratch home links our bundle there.
+    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                          .getNonexistentChildFile("halvane-lv2-home", "", false);
+    ASSERT_TRUE(home.getChildFile(".lv2").createDirectory());
+    ASSERT_TRUE(
+        juce::File(HALVANE_LV2_DIR)
+            .getChildFile("Halvane.lv2")
+            .createSymbolicLink(home.getChildFile(".lv2").getChildFile("Halvane.lv2"), true));
+    const juce::String previousHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     juce::LV2PluginFormat format;
-    // Loads the bundles below the build folder into the format's world.
-    const auto uris = format.searchPathsForPlugins(juce::FileSearchPath(HALVANE_LV2_DIR), true);
-    EXPECT_TRUE(uris.contains(lv2Uri)) << uris.joinIntoString(",");
     auto plugin = loadWith(format, lv2Uri);
     ASSERT_NE(plugin, nullptr);
     // LV2 hosts address parameters by URIs made from the parameter ids ("des:" marks a
@@ -114,6 +122,9 @@ TEST(HalvaneHostTest, Lv2LoadsInJuceHost)
     EXPECT_TRUE(ids.contains("des:" + juce::String(lv2Uri) + ":ReverbMix"))
         << ids.joinIntoString(",");
     checkInstance(*plugin, false);
+    plugin.reset();
+    setenv("HOME", previousHome.toRawUTF8(), 1);
+    home.deleteRecursively();
 }
 
 TEST(HalvaneHostTest, Vst2LoadsInHarness)
