@@ -1,0 +1,110 @@
+// Loads a VST 2 plug-in nobody here wrote (Debian's lsp-plugins-vst) through the host harness.
+#include "tools/host/Plugin.h"
+#include "tools/host/ProcessBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using vorn::host::Plugin;
+
+// A VST 2 plug-in nobody here wrote, from Debian's lsp-plugins-vst: checks the ABI header and
+// opcode numbers against a real binary.
+TEST(Vst2RealPlugin, DebianLimiterLoadsAndProcesses)
+{
+    const std::string path = LSP_LIMITER_PATH;
+    if (path.empty() || !std::filesystem::exists(path))
+    {
+        GTEST_SKIP() << "lsp-plugins-vst is not installed";
+    }
+    std::string error;
+    auto p = Plugin::load(path, {}, &error);
+    ASSERT_TRUE(p) << error;
+    AEffect* e = p->effect();
+    EXPECT_EQ(e->magic, kEffectMagic);
+    EXPECT_EQ(e->numInputs, 2);
+    EXPECT_EQ(e->numOutputs, 2);
+    EXPECT_NE(e->flags & effFlagsCanReplacing, 0);
+    EXPECT_GT(e->numParams, 0);
+    EXPECT_FALSE(p->effectName().empty());
+    EXPECT_FALSE(p->vendorString().empty());
+    EXPECT_FALSE(p->productString().empty());
+    EXPECT_GT(p->vendorVersion(), 0);
+    EXPECT_EQ(p->category(), kPlugCategMastering);
+    const VstInt32 threshold = p->findParameter("th");
+    ASSERT_GE(threshold, 0);
+    EXPECT_FALSE(p->paramLabel(threshold).empty());
+    p->setParameter(threshold, 0.5f);
+    EXPECT_FLOAT_EQ(p->getParameter(threshold), 0.5f);
+    // Its state goes through effGetChunk / effSetChunk (it sets effFlagsProgramChunks).
+    const auto bank = p->getChunk(false);
+    EXPECT_FALSE(bank.empty());
+    EXPECT_NE(p->setChunk(bank, false), 0);
+    EXPECT_FLOAT_EQ(p->getParameter(threshold), 0.5f);
+
+    p->resume();
+
+    constexpr int frames = 512;
+    std::vector<float> inL(frames), inR(frames), outL(frames, NAN), outR(frames, NAN);
+    for (int i = 0; i < frames; ++i)
+    {
+        inL[static_cast<std::size_t>(i)] = 0.9f * std::sin(0.05f * static_cast<float>(i));
+        inR[static_cast<std::size_t>(i)] = -inL[static_cast<std::size_t>(i)];
+    }
+    float* ins[] = {inL.data(), inR.data()};
+    float* outs[] = {outL.data(), outR.data()};
+    for (int k = 0; k < 4; ++k)
+    {
+        vorn::host::processBlock(e, ins, outs, frames);
+    }
+    for (int i = 0; i < frames; ++i)
+    {
+        ASSERT_TRUE(std::isfinite(outL[static_cast<std::size_t>(i)])) << i;
+        ASSERT_TRUE(std::isfinite(outR[static_cast<std::size_t>(i)])) << i;
+    }
+    // Its look-ahead, set up on the first blocks, is reported as latency through IOChanged.
+    EXPECT_GT(p->latency(), 0);
+    EXPECT_GE(p->countCalls(audioMasterIOChanged), 1u);
+    EXPECT_GE(p->countCalls(audioMasterGetTime), 1u);
+    p->suspend();
+}
+
+// A MIDI-driven plug-in of the same package answers effCanDo and takes effProcessEvents.
+TEST(Vst2RealPlugin, DebianSamplerTakesMidi)
+{
+    const std::string path = LSP_SAMPLER_PATH;
+    if (path.empty() || !std::filesystem::exists(path))
+    {
+        GTEST_SKIP() << "lsp-plugins-vst is not installed";
+    }
+    std::string error;
+    auto p = Plugin::load(path, {}, &error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->dispatch(effGetVstVersion), 2400);
+    EXPECT_EQ(p->canDo("receiveVstMidiEvent"), 1);
+    EXPECT_EQ(p->canDo("receiveVstTimeInfo"), 0);
+    p->resume();
+    std::vector<VstMidiEvent> events(1);
+    events[0].midiData[0] = static_cast<char>(0x90);
+    events[0].midiData[1] = 60;
+    events[0].midiData[2] = 100;
+    EXPECT_EQ(p->sendMidi(events), 1);
+    constexpr int frames = 256;
+    std::vector<float> silence(frames, 0.0f), outL(frames, NAN), outR(frames, NAN);
+    float* ins[] = {silence.data(), silence.data()};
+    float* outs[] = {outL.data(), outR.data()};
+    vorn::host::processBlock(p->effect(), ins, outs, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        ASSERT_TRUE(std::isfinite(outL[static_cast<std::size_t>(i)])) << i;
+    }
+    p->suspend();
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// WAV in, plug-in, WAV out.
+#include "tools/host/FileProcessor.h"
+
+#include "tools/host/ProcessBlock.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+namespace vorn::host
+{
+
+namespace
+{
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct SndFile
+{
+    SNDFILE* handle = nullptr;
+    ~SndFile()
+    {
+        if (handle != nullptr)
+        {
+            sf_close(handle);
+        }
+    }
+};
+} // namespace
+
+bool soundFileInfo(const std::string& path, double* sampleRate, int* channels, std::int64_t* frames,
+                   std::string* error)
+{
+    SF_INFO info{};
+    SndFile file;
+    file.handle = sf_open(path.c_str(), SFM_READ, &info);
+    if (file.handle == nullptr)
+    {
+        *error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    *sampleRate = info.samplerate;
+    *channels = info.channels;
+    *frames = info.frames;
+    return true;
+}
+
+bool processFile(Plugin& plugin, const std::string& inputPath, const std::string& outputPath,
+                 const ProcessOptions& options, ProcessStats* stats, std::string* error)
+{
+    AEffect* effect = plugin.effect();
+    if (options.blockSize <= 0)
+    {
+        *error = "block size must be positive";
+        return false;
+    }
+    SF_INFO inInfo{};
+    SndFile in;
+    in.handle = sf_open(inputPath.c_str(), SFM_READ, &inInfo);
+    if (in.handle == nullptr)
+    {
+        *error = "cannot read " + inputPath + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    const int fileChannels = inInfo.channels;
+    const int numIn = std::max(effect->numInputs, 0);
+    const int numOut = std::max(effect->numOutputs, 0);
+    if (numOut == 0)
+    {
+        *error = "the plug-in has no outputs";
+        return false;
+    }
+
+    SF_INFO outInfo{};
+    outInfo.samplerate = inInfo.samplerate;
+    outInfo.channels = numOut;
+    outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SndFile out;
+    out.handle = sf_open(outputPath.c_str(), SFM_WRITE, &outInfo);
+    if (out.handle == nullptr)
+    {
+        *error = "cannot write " + outputPath + ": " + sf_strerror(nullptr);
+        return false;
+    }
+
+    const auto block = static_cast<std::size_t>(options.blockSize);
+    std::vector<float> interleavedIn(block * static_cast<std::size_t>(fileChannels));
+    std::vector<float> interleavedOut(block * static_cast<std::size_t>(numOut));
+    std::vector<std::vector<float>> inBuffers(static_cast<std::size_t>(std::max(numIn, 1)),
+                                              std::vector<float>(block));
+    std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(numOut),
+                                               std::vector<float>(block));
+    std::vector<float*> inPtrs;
+    std::vector<float*> outPtrs;
+    for (auto& b : inBuffers)
+    {
+        inPtrs.push_back(b.data());
+    }
+    for (auto& b : outBuffers)
+    {
+        outPtrs.push_back(b.data());
+    }
+
+    if (plugin.sampleRate() != static_cast<float>(inInfo.samplerate))
+    {
+        plugin.setSampleRate(static_cast<float>(inInfo.samplerate));
+    }
+    if (plugin.blockSize() != options.blockSize)
+    {
+        plugin.setBlockSize(options.blockSize);
+    }
+    if (options.resumeAndSuspend && !plugin.resumed())
+    {
+        plugin.resume();
+    }
+
+    ProcessStats result;
+    result.inputChannels = numIn;
+    result.outputChannels = numOut;
+    result.sampleRate = inInfo.samplerate;
+    std::vector<TimedMidi> midi = options.midi;
+    std::stable_sort(midi.begin(), midi.end(),
+                     [](const TimedMidi& a, const TimedMidi& b) { return a.frame < b.frame; });
+    std::size_t nextMidi = 0;
+    std::vector<VstMidiEvent> blockEvents;
+
+    const std::int64_t total = inInfo.frames + std::max<std::int64_t>(options.tailFrames, 0);
+    std::int64_t position = 0;
+    while (position < total)
+    {
+        const auto frames = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(block), total - position));
+        std::size_t got = 0;
+        if (position < inInfo.frames)
+        {
+            got = static_cast<std::size_t>(
+                sf_readf_float(in.handle, interleavedIn.data(), static_cast<sf_count_t>(frames)));
+        }
+        std::fill(interleavedIn.begin() +
+                      static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(fileChannels)),
+                  interleavedIn.end(), 0.0f);
+        for (int c = 0; c < numIn; ++c)
+        {
+            const int source = fileChannels == 1 ? 0 : c;
+            float* dst = inBuffers[static_cast<std::size_t>(c)].data();
+            for (std::size_t i = 0; i < frames; ++i)
+            {
+                dst[i] = source < fileChannels
+                             ? interleavedIn[i * static_cast<std::size_t>(fileChannels) +
+                                             static_cast<std::size_t>(source)]
+                             : 0.0f;
+            }
+        }
+        for (auto& b : outBuffers)
+        {
+            std::fill(b.begin(), b.end(), std::numeric_limits<float>::quiet_NaN());
+        }
+
+        blockEvents.clear();
+        while (nextMidi < midi.size() &&
+               midi[nextMidi].frame < position + static_cast<std::int64_t>(frames))
+        {
+            VstMidiEvent e{};
+            e.deltaFrames =
+                static_cast<VstInt32>(std::max<std::int64_t>(midi[nextMidi].frame - position, 0));
+            for (int k = 0; k < 3; ++k)
+            {
+                e.midiData[k] = static_cast<char>(midi[nextMidi].bytes[k]);
+            }
+            blockEvents.push_back(e);
+            ++nextMidi;
+        }
+        if (!blockEvents.empty())
+        {
+            plugin.sendMidi(blockEvents);
+        }
+
+        const double t0 = threadCpuSeconds();
+        processBlock(effect, inPtrs.data(), outPtrs.data(), static_cast<VstInt32>(frames));
+        result.cpuSeconds += threadCpuSeconds() - t0;
+
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            for (int c = 0; c < numOut; ++c)
+            {
+                const float v = outBuffers[static_cast<std::size_t>(c)][i];
+                if (std::isnan(v))
+                {
+                    ++result.unwrittenSamples;
+                }
+                else
+                {
+                    result.samplePeak = std::max(result.samplePeak, std::fabs(v));
+                }
+                interleavedOut[i * static_cast<std::size_t>(numOut) + static_cast<std::size_t>(c)] =
+                    v;
+            }
+        }
+        if (sf_writef_float(out.handle, interleavedOut.data(), static_cast<sf_count_t>(frames)) !=
+            static_cast<sf_count_t>(frames))
+        {
+            *error = "cannot write " + outputPath + ": " + sf_strerror(out.handle);
+            return false;
+        }
+        position += static_cast<std::int64_t>(frames);
+        ++result.blocks;
+    }
+    result.frames = position;
+    if (options.resumeAndSuspend && plugin.resumed())
+    {
+        plugin.suspend();
+    }
+    if (stats != nullptr)
+    {
+        *stats = result;
+    }
+    return true;
+}
+
+} // namespace vorn::host
