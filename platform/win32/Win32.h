@@ -431,8 +431,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // window id handed over by a host). Sends WM_NCCREATE, then WM_CREATE; either answering -1
 // (or FALSE for WM_NCCREATE) destroys the window and gives NULL. Sizes are clamped to
 // 0..16384; CW_USEDEFAULT gives 0 for positions and 100 for sizes.
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      void* param);
 // WM_KILLFOCUS (when the window or a descendant has the focus) and WM_CAPTURECHANGED come first,
 // then WM_DESTROY (parent before children) and WM_NCDESTROY (children before parent).
@@ -561,8 +561,8 @@ BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 // Opens a web address or a file with xdg-open through posix_spawnp (no shell). Verb NULL or
 // "open". Returns a value above 32 on success, 2 for a refused file (empty, or one that starts
 // with '-'), 31 when xdg-open cannot be started.
-HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                        LPCSTR directory, int show);
+HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        int show);
 // Milliseconds since an arbitrary start; wraps like the Win32 tick count.
 DWORD GetTickCount();
 

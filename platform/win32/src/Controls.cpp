@@ -37,8 +37,7 @@ void frame(Surface& s, int x, int y, int w, int h, uint32_t colour)
 }
 
 // Draws text into a window DC with the window's font.
-void text(HDC dc, WindowRecord& record, const std::string& t, RECT r, UINT format,
-          COLORREF colour)
+void text(HDC dc, WindowRecord& record, const std::string& t, RECT r, UINT format, COLORREF colour)
 {
     SelectObject(dc, record.font ? HGDIOBJ(record.font) : HGDIOBJ(defaultFont()));
     SetBkMode(dc, TRANSPARENT);
@@ -162,7 +161,7 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         fillSurface(s, 0, 0, s.width, s.height, kWhite);
         if (record->style & WS_BORDER)
             frame(s, 0, 0, s.width, s.height, kFrame);
-        UINT align = (record->style & ES_CENTER) ? DT_CENTER
+        UINT align = (record->style & ES_CENTER)  ? DT_CENTER
                      : (record->style & ES_RIGHT) ? DT_RIGHT
                                                   : DT_LEFT;
         RECT r{2, 0, record->width - 2, record->height};
@@ -175,7 +174,7 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             RECT m = r;
             DrawTextA(dc, record->text.c_str(), -1, &m, DT_CALCRECT | DT_SINGLELINE);
             int w = m.right - m.left;
-            int x = align == DT_CENTER ? r.left + (r.right - r.left - w) / 2
+            int x = align == DT_CENTER  ? r.left + (r.right - r.left - w) / 2
                     : align == DT_RIGHT ? r.right - w
                                         : r.left;
             fillSurface(s, x, 1, w, s.height - 2, kSelection);
@@ -380,8 +379,8 @@ LRESULT comboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             fillSurface(s, s.width - arrow / 2 - 4 + i, s.height / 2 - 2 + i, 8 - 2 * i, 1,
                         0xFF333333u);
         if (st.selection >= 0)
-            text(dc, *record, st.items[size_t(st.selection)],
-                 RECT{3, 0, s.width - arrow, s.height}, DT_LEFT, RGB(0, 0, 0));
+            text(dc, *record, st.items[size_t(st.selection)], RECT{3, 0, s.width - arrow, s.height},
+                 DT_LEFT, RGB(0, 0, 0));
         EndPaint(window, &ps);
         return 0;
     }

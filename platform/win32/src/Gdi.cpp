@@ -74,8 +74,7 @@ HGDIOBJ gdiAdd(std::unique_ptr<GdiObject> object)
     if (index == table.size())
         table.emplace_back();
     table[index].object = std::move(object);
-    return reinterpret_cast<HGDIOBJ>(kGdiTag | (uintptr_t(table[index].generation) << 16) |
-                                      index);
+    return reinterpret_cast<HGDIOBJ>(kGdiTag | (uintptr_t(table[index].generation) << 16) | index);
 }
 
 Surface* surfaceOf(HDC handle)
@@ -345,8 +344,9 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     // Clip the source rectangle to the source surface, then the destination to its bounds.
     int64_t w = std::clamp(width, 0, kMaxSize), h = std::clamp(height, 0, kMaxSize);
     int64_t sx = sourceX, sy = sourceY, dx = x, dy = y;
-    auto clipAxis = [](int64_t& s0, int64_t& d0, int64_t& len, int64_t sLimit, int64_t dMin,
-                       int64_t dMax) {
+    auto clipAxis =
+        [](int64_t& s0, int64_t& d0, int64_t& len, int64_t sLimit, int64_t dMin, int64_t dMax)
+    {
         if (s0 < 0)
         {
             d0 -= s0;

@@ -59,9 +59,9 @@ struct WindowRecord
     DWORD exStyle = 0;
     int id = 0;
     HINSTANCE instance = nullptr;
-    HWND parent = nullptr;     // our parent window
-    uintptr_t foreign = 0;     // native parent of an embedded root
-    HWND owner = nullptr;      // owner of a dialog
+    HWND parent = nullptr;                   // our parent window
+    uintptr_t foreign = 0;                   // native parent of an embedded root
+    HWND owner = nullptr;                    // owner of a dialog
     int x = 0, y = 0, width = 0, height = 0; // relative to the parent's client area
     std::string text;
     bool visible = false;

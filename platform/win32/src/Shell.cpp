@@ -49,10 +49,13 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int)
     if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
         return result(31);
     // Reap the child without blocking the GUI thread.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    std::thread(
+        [pid]
+        {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        })
+        .detach();
     return result(42);
 }
 

@@ -38,7 +38,8 @@ namespace
 
 FT_Library library()
 {
-    static FT_Library lib = [] {
+    static FT_Library lib = []
+    {
         FT_Library l = nullptr;
         if (FT_Init_FreeType(&l) != 0)
             l = nullptr;
@@ -92,13 +93,15 @@ struct SystemFaces
 
 const SystemFaces& systemFaces(bool dejaVu)
 {
-    static SystemFaces liberation = [] {
+    static SystemFaces liberation = []
+    {
         SystemFaces f;
         f.regular = loadFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
         f.bold = loadFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
         return f;
     }();
-    static SystemFaces dejavu = [] {
+    static SystemFaces dejavu = []
+    {
         SystemFaces f;
         f.regular = loadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         f.bold = loadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
@@ -221,7 +224,8 @@ void drawTextRun(Surface& surface, const RECT& bounds, FontObject& font, const c
 
 HFONT defaultFont()
 {
-    static HFONT font = [] {
+    static HFONT font = []
+    {
         LOGFONTA lf{};
         lf.lfHeight = -11;
         lf.lfWeight = FW_NORMAL;
@@ -316,7 +320,8 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format)
     if (dc->backMode == OPAQUE)
     {
         int l = std::max<int>(bounds.left, x), t = std::max<int>(bounds.top, y);
-        int r = std::min<int>(bounds.right, x + width), b = std::min<int>(bounds.bottom, y + height);
+        int r = std::min<int>(bounds.right, x + width),
+            b = std::min<int>(bounds.bottom, y + height);
         if (l < r && t < b)
             fillSurface(*surface, l, t, r - l, b - t, argbOf(dc->backColour));
     }

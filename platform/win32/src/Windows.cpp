@@ -51,10 +51,10 @@ int slotOf(HWND window)
     return index;
 }
 
-std::map<std::string, std::shared_ptr<ClassRecord>, bool (*)(const std::string&, const std::string&)>
-    gClasses([](const std::string& a, const std::string& b) {
-        return strcasecmp(a.c_str(), b.c_str()) < 0;
-    });
+std::map<std::string, std::shared_ptr<ClassRecord>,
+         bool (*)(const std::string&, const std::string&)>
+    gClasses([](const std::string& a, const std::string& b)
+             { return strcasecmp(a.c_str(), b.c_str()) < 0; });
 
 HWND gFocus = nullptr;
 HWND gCapture = nullptr;
@@ -171,8 +171,8 @@ bool ancestorsVisible(WindowRecord* record)
     return true;
 }
 
-void composeInto(WindowRecord& record, platform::Image& image, int ox, int oy, int clipL,
-                 int clipT, int clipR, int clipB)
+void composeInto(WindowRecord& record, platform::Image& image, int ox, int oy, int clipL, int clipT,
+                 int clipR, int clipB)
 {
     int l = std::max(clipL, ox), t = std::max(clipT, oy);
     int r = std::min(clipR, ox + record.surface.width),
@@ -544,8 +544,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 
 // ---- Windows -------------------------------------------------------------------------------
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      void* param)
 {
     registerBuiltinClasses();
@@ -615,8 +615,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
 
-    CREATESTRUCTA cs{param,         instance,     menu,  parent, r->height,  r->width,
-                     r->y,          r->x,         LONG(style), windowName, className, exStyle};
+    CREATESTRUCTA cs{param, instance, menu,        parent,     r->height, r->width,
+                     r->y,  r->x,     LONG(style), windowName, className, exStyle};
     if (send(handle, WM_NCCREATE, 0, LPARAM(&cs)) == 0 || lookup(handle) == nullptr)
     {
         DestroyWindow(handle);
