@@ -17,6 +17,7 @@ test-ci:
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci
+	xvfb-run -a ctest --preset ci -L x11
 
 test-asan:
 	cmake --preset asan

@@ -1,0 +1,157 @@
+// X11 back end under a real X server (Xvfb): an embedded window shows exactly the pixels of
+// the headless back end, and a click from xdotool arrives as button messages.
+#include "platform/win32/Win32Platform.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace vorn::win32;
+
+namespace
+{
+
+std::vector<std::string> gMessages;
+
+LRESULT sceneProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_PAINT)
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        HBRUSH red = CreateSolidBrush(RGB(200, 30, 40));
+        HBRUSH blue = CreateSolidBrush(RGB(20, 40, 220));
+        RECT left{0, 0, 60, 50}, right{60, 0, 120, 50};
+        FillRect(dc, &left, red);
+        FillRect(dc, &right, blue);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        RECT all{0, 0, 120, 50};
+        DrawTextA(dc, "Xvfb 42", -1, &all, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        EndPaint(w, &ps);
+        DeleteObject(red);
+        DeleteObject(blue);
+        return 0;
+    }
+    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP)
+        gMessages.push_back(std::string(m == WM_LBUTTONDOWN ? "down " : "up ") +
+                            std::to_string(GET_X_LPARAM(lp)) + "," +
+                            std::to_string(GET_Y_LPARAM(lp)));
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+HWND makeScene(HWND parent)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = sceneProc;
+        wc.lpszClassName = "X11Scene";
+        RegisterClassExA(&wc);
+        registered = true;
+    }
+    return CreateWindowExA(0, "X11Scene", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 50, parent, nullptr,
+                           nullptr, nullptr);
+}
+
+bool readPng(const char* path, int& w, int& h, std::vector<uint32_t>& argb)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path))
+        return false;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
+        return false;
+    w = int(image.width);
+    h = int(image.height);
+    argb.resize(size_t(w) * h);
+    std::memcpy(argb.data(), bytes.data(), bytes.size());
+    return true;
+}
+
+void pumpFor(int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+        platform::processMessages(20);
+}
+
+TEST(X11BackendTest, EmbeddedWindowMatchesHeadlessAndReceivesClicks)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0)
+        GTEST_SKIP() << "no X display";
+    xcb_connection_t* host = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(host))
+    {
+        xcb_disconnect(host);
+        GTEST_SKIP() << "X display does not answer";
+    }
+
+    // The reference picture from the headless back end.
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
+    HWND reference = makeScene(reinterpret_cast<HWND>(uintptr_t(0x77)));
+    platform::processMessages();
+    platform::Image expected = platform::screenshot(reference);
+    DestroyWindow(reference);
+    ASSERT_EQ(expected.width, 120);
+
+    // A foreign top-level window plays the host's editor frame.
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+    xcb_window_t frame = xcb_generate_id(host);
+    uint32_t white = screen->white_pixel;
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, frame, screen->root, 40, 30, 200, 120, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                      &white);
+    xcb_map_window(host, frame);
+    xcb_flush(host);
+
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::X11));
+    HWND scene = makeScene(reinterpret_cast<HWND>(uintptr_t(frame)));
+    ASSERT_NE(scene, nullptr);
+    pumpFor(300);
+
+    std::string shot = "x11_embedded.png";
+    std::string grab = "import -window " + std::to_string(frame) + " " + shot;
+    ASSERT_EQ(std::system(grab.c_str()), 0);
+    int w = 0, h = 0;
+    std::vector<uint32_t> got;
+    ASSERT_TRUE(readPng(shot.c_str(), w, h, got));
+    ASSERT_GE(w, 120);
+    ASSERT_GE(h, 50);
+    int differing = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 120; ++x)
+            if ((got[size_t(y) * w + x] & 0xFFFFFF) !=
+                (expected.pixels[size_t(y) * 120 + x] & 0xFFFFFF))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(got[size_t(80) * w + 150] & 0xFFFFFF, 0xFFFFFFu); // the host's own area
+
+    gMessages.clear();
+    std::string click = "xdotool mousemove --window " + std::to_string(frame) + " 30 20 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    for (int i = 0; i < 50 && gMessages.size() < 2; ++i)
+        pumpFor(20);
+    EXPECT_EQ(gMessages, (std::vector<std::string>{"down 30,20", "up 30,20"}));
+
+    DestroyWindow(scene);
+    platform::processMessages();
+    xcb_destroy_window(host, frame);
+    xcb_disconnect(host);
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
+}
+
+} // namespace
