@@ -259,9 +259,9 @@ inline LPCSTR MAKEINTRESOURCEA(int id)
 {
     return reinterpret_cast<LPCSTR>(uintptr_t(WORD(id)));
 }
-constexpr bool IS_INTRESOURCE(LPCSTR p)
+inline bool IS_INTRESOURCE(LPCSTR p)
 {
-    return (uintptr_t(p) >> 16) == 0;
+    return (reinterpret_cast<uintptr_t>(p) >> 16) == 0;
 }
 
 // ---- Messages --------------------------------------------------------------------------------
