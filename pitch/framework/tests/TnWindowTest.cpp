@@ -271,6 +271,7 @@ TEST_F(FrameworkTest, CursorClassChangesOnlyWhenTheKindChanges)
     headless::mouseMove(10, 10);
     pump();
     EXPECT_EQ(GetClassLongPtrA(window.handle(), GCLP_HCURSOR), uintptr_t(hand));
+    EXPECT_EQ(headless::shownCursor(window.handle()), hand); // shown without a further move
     // Someone else changes the class cursor; the same kind does not set it again.
     SetClassLongPtrA(window.handle(), GCLP_HCURSOR, 0);
     headless::mouseMove(12, 10);

@@ -58,6 +58,7 @@ std::map<std::string, std::shared_ptr<ClassRecord>,
 
 HWND gFocus = nullptr;
 HWND gCapture = nullptr;
+HWND gHover = nullptr; // the window that got the last mouse message
 bool gQuit = false;
 
 struct Posted
@@ -159,6 +160,17 @@ void resizeSurface(WindowRecord& record)
 
 namespace
 {
+
+bool ancestorsEnabled(WindowRecord* record)
+{
+    while (record != nullptr)
+    {
+        if (!record->enabled)
+            return false;
+        record = record->parent ? lookup(record->parent) : nullptr;
+    }
+    return true;
+}
 
 bool ancestorsVisible(WindowRecord* record)
 {
@@ -447,8 +459,11 @@ void inputMouse(WindowRecord& root, int x, int y, UINT message, WPARAM keys)
     WindowRecord* t = lookup(target);
     if (t == nullptr)
         return;
-    if (!t->enabled && gCapture == nullptr)
+    // A disabled window (or one inside a disabled window, such as a modal dialog's owner) gets
+    // no mouse input.
+    if (gCapture == nullptr && !ancestorsEnabled(t))
         return;
+    gHover = target;
     POINT rootOrigin = clientOrigin(&root);
     POINT targetOrigin = clientOrigin(t);
     int cx = x + rootOrigin.x - targetOrigin.x;
@@ -921,6 +936,15 @@ uintptr_t SetClassLongPtrA(HWND window, int index, LONG_PTR value)
         return 0;
     uintptr_t old = uintptr_t(record->cls->cursor);
     record->cls->cursor = reinterpret_cast<HCURSOR>(value);
+    // Shown at once when the pointer is over a window of the class.
+    WindowRecord* hover = lookup(gHover);
+    if (hover != nullptr && hover->cls == record->cls)
+        if (WindowRecord* root = rootOf(hover);
+            root != nullptr && root->shownCursor != record->cls->cursor)
+        {
+            root->shownCursor = record->cls->cursor;
+            backend().setCursor(*root, root->shownCursor);
+        }
     return old;
 }
 
@@ -1311,6 +1335,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     if (ownerWasEnabled)
         EnableWindow(ownerRoot, FALSE);
     int idleRounds = 0;
+    int hookCalls = 0;
     for (;;)
     {
         WindowRecord* record = lookup(dialog);
@@ -1325,7 +1350,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         if (!backend().isHeadless())
             continue;
         // Headless: out of messages, so the test hook acts; without progress the dialog ends.
-        if (gModalHook && idleRounds == 0)
+        // The hook may act many times, but not without end.
+        if (gModalHook && idleRounds == 0 && hookCalls++ < 1000)
             gModalHook(dialog);
         if (++idleRounds > 1 && queueEmpty())
             EndDialog(dialog, IDCANCEL);

@@ -49,6 +49,10 @@ LRESULT loggingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     case WM_PAINT:
         gLog.push_back(nameOf(w) + " paint");
         break;
+    case WM_LBUTTONDOWN:
+        gLog.push_back(nameOf(w) + " down " + std::to_string(GET_X_LPARAM(lp)) + "," +
+                       std::to_string(GET_Y_LPARAM(lp)));
+        break;
     default:
         break;
     }
@@ -186,6 +190,22 @@ TEST_F(LayerTest, ShellExecuteRefusesOptionsAndOtherVerbs)
         EXPECT_EQ(r > 32, k.ok) << (k.file ? k.file : "null");
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/", "/tmp/manual.pdf"}));
+}
+
+TEST_F(LayerTest, MouseGoesToTheDeepestEnabledWindow)
+{
+    platform::processMessages();
+    gLog.clear();
+    headless::mouseDown(7, 8);  // inside c (5, 5 within a)
+    headless::mouseDown(60, 9); // b
+    platform::processMessages();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"D down 2,3", "C down 10,9"}));
+    EnableWindow(root, FALSE); // as a modal dialog's owner is
+    platform::processMessages();
+    gLog.clear();
+    headless::mouseDown(7, 8);
+    platform::processMessages();
+    EXPECT_TRUE(gLog.empty());
 }
 
 TEST_F(LayerTest, SizesAreClamped)
