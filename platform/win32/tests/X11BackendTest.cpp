@@ -81,6 +81,29 @@ bool readPng(const char* path, int& w, int& h, std::vector<uint32_t>& argb)
     return true;
 }
 
+// One connection for the whole run: Xvfb resets when its last client leaves, and a connection
+// made during the reset fails. NULL when no display answers.
+xcb_connection_t* hostConnection()
+{
+    static xcb_connection_t* connection = []
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == 0)
+            return static_cast<xcb_connection_t*>(nullptr);
+        // A server that is resetting after the previous client refuses for a moment.
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+            if (!xcb_connection_has_error(c))
+                return c;
+            xcb_disconnect(c);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return static_cast<xcb_connection_t*>(nullptr);
+    }();
+    return connection;
+}
+
 void pumpFor(int ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -90,15 +113,9 @@ void pumpFor(int ms)
 
 TEST(X11BackendTest, EmbeddedWindowMatchesHeadlessAndReceivesClicks)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0)
+    xcb_connection_t* host = hostConnection();
+    if (host == nullptr)
         GTEST_SKIP() << "no X display";
-    xcb_connection_t* host = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(host))
-    {
-        xcb_disconnect(host);
-        GTEST_SKIP() << "X display does not answer";
-    }
 
     // The reference picture from the headless back end.
     ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
@@ -117,6 +134,7 @@ TEST(X11BackendTest, EmbeddedWindowMatchesHeadlessAndReceivesClicks)
                       &white);
     xcb_map_window(host, frame);
     xcb_flush(host);
+    free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr)); // round trip
 
     ASSERT_TRUE(platform::selectBackend(platform::BackendKind::X11));
     HWND scene = makeScene(reinterpret_cast<HWND>(uintptr_t(frame)));
@@ -150,7 +168,82 @@ TEST(X11BackendTest, EmbeddedWindowMatchesHeadlessAndReceivesClicks)
     DestroyWindow(scene);
     platform::processMessages();
     xcb_destroy_window(host, frame);
-    xcb_disconnect(host);
+    xcb_flush(host);
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
+}
+
+xcb_window_t inputFocus(xcb_connection_t* c)
+{
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_window_t w = r ? r->focus : 0;
+    free(r);
+    return w;
+}
+
+xcb_window_t firstChild(xcb_connection_t* c, xcb_window_t w)
+{
+    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    xcb_window_t child = 0;
+    if (r != nullptr && xcb_query_tree_children_length(r) > 0)
+        child = xcb_query_tree_children(r)[0];
+    free(r);
+    return child;
+}
+
+// The X keyboard focus is taken only while a window that takes keys has the focus, and typed
+// keys reach it as characters; a FocusOut (the user clicks into the host) takes our focus away.
+TEST(X11BackendTest, KeyboardFocusOnlyForWindowsThatTakeKeys)
+{
+    xcb_connection_t* host = hostConnection();
+    if (host == nullptr)
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::X11));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+    xcb_window_t frame = xcb_generate_id(host);
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, frame, screen->root, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(host, frame);
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, frame, XCB_CURRENT_TIME);
+    inputFocus(host); // a round trip: the frame exists before our connection uses it
+
+    HWND scene = makeScene(reinterpret_cast<HWND>(uintptr_t(frame)));
+    ASSERT_NE(scene, nullptr);
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, scene,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    pumpFor(200);
+    xcb_window_t ours = firstChild(host, frame);
+    ASSERT_NE(ours, 0u);
+    EXPECT_EQ(inputFocus(host), frame);
+
+    SetFocus(scene); // a window without keys leaves the X focus alone
+    pumpFor(50);
+    EXPECT_EQ(inputFocus(host), frame);
+    SetFocus(edit);
+    pumpFor(50);
+    EXPECT_EQ(inputFocus(host), ours);
+    ASSERT_EQ(std::system("xdotool type --delay 20 '4.5'"), 0);
+    char text[32] = {};
+    for (int i = 0; i < 50 && GetWindowTextLengthA(edit) < 3; ++i)
+        pumpFor(20);
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "4.5");
+    SetFocus(scene); // keys go back to the host
+    pumpFor(50);
+    EXPECT_EQ(inputFocus(host), frame);
+
+    SetFocus(edit);
+    pumpFor(50);
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, frame, XCB_CURRENT_TIME);
+    xcb_flush(host);
+    for (int i = 0; i < 50 && GetFocus() != nullptr; ++i)
+        pumpFor(20);
+    EXPECT_EQ(GetFocus(), nullptr);
+
+    DestroyWindow(scene);
+    platform::processMessages();
+    xcb_destroy_window(host, frame);
+    xcb_flush(host);
     ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
 }
 
