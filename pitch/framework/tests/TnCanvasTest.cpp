@@ -136,6 +136,15 @@ TEST(TnCanvasTest, AntiAliasedHorizontalLine)
     EXPECT_EQ(channel(at(c, 3, 1), 0), 0);
     EXPECT_EQ(channel(at(c, 3, 4), 0), 0);
     EXPECT_EQ(channel(at(c, 8, 3), 0), 0);
+    // A line through the row centres: full coverage where a centre lies within 0.0429 of the
+    // axis, 3 of 9 samples in the rows above and below.
+    c.fill(0, 0, 10, 6, TnColour{0, 0, 0, 255});
+    c.drawLine(2, 2.5, 5, 2.5, TnColour{255, 255, 255, 255});
+    EXPECT_EQ(channel(at(c, 3, 2), 0), 255);
+    EXPECT_EQ(channel(at(c, 4, 2), 0), 255);
+    EXPECT_EQ(channel(at(c, 3, 1), 0), 255 * 3 / 9);
+    EXPECT_EQ(channel(at(c, 3, 3), 0), 255 * 3 / 9);
+    EXPECT_EQ(channel(at(c, 3, 0), 0), 0);
     // Line from a point to itself is a disc of radius 0.75.
     TnCanvas a(8, 8), b(8, 8);
     a.fill(0, 0, 8, 8, TnColour{0, 0, 0, 255});
