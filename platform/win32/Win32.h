@@ -558,7 +558,8 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 
 // ---- Shell and time --------------------------------------------------------------------------
-// Opens a web address or a file with xdg-open through posix_spawnp (no shell). Verb NULL or
+// Opens a web address or a file with xdg-open through posix_spawnp (no shell; detached with
+// setsid -f when available). Verb NULL or
 // "open". Returns a value above 32 on success, 2 for a refused file (empty, or one that starts
 // with '-'), 31 when xdg-open cannot be started.
 HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,

@@ -1,11 +1,14 @@
 // ShellExecuteA through xdg-open (posix_spawnp, never a shell).
 #include "platform/win32/src/Internal.h"
 
+#include <cstdlib>
 #include <functional>
 #include <spawn.h>
+#include <string>
 #include <strings.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -19,6 +22,24 @@ std::function<void(LPCSTR, LPCSTR)> gRecorder;
 HINSTANCE result(uintptr_t code)
 {
     return reinterpret_cast<HINSTANCE>(code);
+}
+
+bool onPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size())
+    {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 } // namespace
 
@@ -42,11 +63,25 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int)
         gRecorder(verb, file);
         return result(42);
     }
-    char program[] = "xdg-open";
+    if (!onPath("xdg-open"))
+        return result(31);
+    char opener[] = "xdg-open";
+    char detach[] = "setsid";
+    char fork[] = "-f";
     std::string target = file;
-    char* argv[] = {program, target.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    if (onPath("setsid"))
+    {
+        // setsid -f forks and returns at once, so the opener is never our child to reap.
+        char* argv[] = {detach, fork, opener, target.data(), nullptr};
+        if (posix_spawnp(&pid, detach, nullptr, nullptr, argv, environ) != 0)
+            return result(31);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return result(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 42 : 31);
+    }
+    char* argv[] = {opener, target.data(), nullptr};
+    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
         return result(31);
     // Reap the child without blocking the GUI thread.
     std::thread(

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace vorn::win32;
@@ -206,6 +211,47 @@ TEST_F(LayerTest, MouseGoesToTheDeepestEnabledWindow)
     headless::mouseDown(7, 8);
     platform::processMessages();
     EXPECT_TRUE(gLog.empty());
+}
+
+// A stand-in xdg-open on PATH records its arguments: the name arrives as one argument, with
+// the shell's special characters untouched.
+TEST_F(LayerTest, ShellExecuteStartsXdgOpenWithoutAShell)
+{
+    char dir[] = "/tmp/shellexecXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string fake = std::string(dir) + "/xdg-open";
+    std::string record = std::string(dir) + "/args";
+    FILE* f = std::fopen(fake.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\nprintf '%%s|' \"$#\" \"$@\" > '%s.tmp'\nmv '%s.tmp' '%s'\n",
+                 record.c_str(), record.c_str(), record.c_str());
+    std::fclose(f);
+    chmod(fake.c_str(), 0755);
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (std::string(dir) + ":/usr/bin:/bin").c_str(), 1);
+    const char* url = "https://example.org/a b?x=1;touch $HOME/pwned&y=`id`";
+    auto r = reinterpret_cast<uintptr_t>(
+        ShellExecuteA(nullptr, "open", url, nullptr, nullptr, SW_SHOWNORMAL));
+    EXPECT_GT(r, 32u);
+    std::string got;
+    for (int i = 0; i < 200 && got.empty(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (FILE* in = std::fopen(record.c_str(), "r"))
+        {
+            char buffer[512] = {};
+            got = std::fgets(buffer, sizeof buffer, in) ? buffer : "";
+            std::fclose(in);
+        }
+    }
+    EXPECT_EQ(got, std::string("1|") + url + "|");
+    setenv("PATH", dir, 1);
+    std::remove(fake.c_str());
+    r = reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, nullptr, url, nullptr, nullptr, 1));
+    EXPECT_EQ(r, 31u); // no xdg-open
+    setenv("PATH", oldPath.c_str(), 1);
+    std::remove(record.c_str());
+    rmdir(dir);
 }
 
 TEST_F(LayerTest, SizesAreClamped)
