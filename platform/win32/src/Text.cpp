@@ -156,9 +156,19 @@ bool setSize(FontObject& font)
            FT_Set_Pixel_Sizes(font.face->face, 0, FT_UInt(font.emPixels)) == 0;
 }
 
+// Windows-1252, the code page of the A functions: Latin-1 with printable characters in
+// 0x80..0x9F (0 where the code page has none).
 uint32_t codePoint(char c)
 {
-    return uint32_t(uint8_t(c)); // Latin-1
+    // clang-format off
+    static constexpr uint16_t kHigh[32] = {
+        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    // clang-format on
+    uint8_t b = uint8_t(c);
+    return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b;
 }
 
 } // namespace

@@ -108,6 +108,20 @@ TEST(GdiTest, FontHeightRuleAndTextLayout)
     DeleteObject(em);
 }
 
+TEST(GdiTest, TextIsWindows1252)
+{
+    Dib d(10, 10);
+    SIZE euro{}, control{}, copyright{}, none{};
+    GetTextExtentPoint32A(d.dc, "\x80", 1, &euro);      // the euro sign
+    GetTextExtentPoint32A(d.dc, "\x81", 1, &control);   // no character in the code page
+    GetTextExtentPoint32A(d.dc, "\xA9", 1, &copyright); // Latin-1 as it stands
+    GetTextExtentPoint32A(d.dc, "", 0, &none);
+    EXPECT_GT(euro.cx, 0);
+    EXPECT_GT(copyright.cx, 0);
+    EXPECT_EQ(none.cx, 0);
+    EXPECT_NE(euro.cx, control.cx);
+}
+
 TEST(GdiTest, MemoryFontsAreFoundByFamily)
 {
     FILE* f = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
