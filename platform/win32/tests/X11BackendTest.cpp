@@ -247,4 +247,74 @@ TEST(X11BackendTest, KeyboardFocusOnlyForWindowsThatTakeKeys)
     ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
 }
 
+// A dialog over an embedded editor is a top-level window, transient for the host's top level.
+TEST(X11BackendTest, DialogIsTransientForTheHostTopLevel)
+{
+    xcb_connection_t* host = hostConnection();
+    if (host == nullptr)
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::X11));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+    xcb_window_t frame = xcb_generate_id(host);
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, frame, screen->root, 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_window_t inner = xcb_generate_id(host); // the host nests its editor frame
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, inner, frame, 10, 10, 200, 150, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(host, inner);
+    xcb_map_window(host, frame);
+    inputFocus(host); // round trip
+    HWND scene = makeScene(reinterpret_cast<HWND>(uintptr_t(inner)));
+    ASSERT_NE(scene, nullptr);
+    static const DialogItemTemplate items[] = {
+        {1, "Button", "OK", BS_DEFPUSHBUTTON, 10, 10, 50, 14}};
+    static const DialogTemplate dialog = {
+        "Transient test", WS_POPUP | WS_CAPTION, 100, 40, "MS Shell Dlg", 8, items, 1};
+    RegisterDialogTemplate(nullptr, 77, &dialog);
+    HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(77), scene, nullptr, 0);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    pumpFor(100);
+
+    // Our top-level windows: children of the root other than the host's frame.
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(host, xcb_query_tree(host, screen->root), nullptr);
+    ASSERT_NE(tree, nullptr);
+    xcb_window_t* children = xcb_query_tree_children(tree);
+    int found = 0;
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+    {
+        xcb_get_property_reply_t* name = xcb_get_property_reply(
+            host, xcb_get_property(host, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64),
+            nullptr);
+        std::string title;
+        if (name != nullptr)
+            title.assign(static_cast<const char*>(xcb_get_property_value(name)),
+                         size_t(xcb_get_property_value_length(name)));
+        free(name);
+        if (title != "Transient test")
+            continue;
+        ++found;
+        xcb_get_property_reply_t* transient =
+            xcb_get_property_reply(host,
+                                   xcb_get_property(host, 0, children[i], XCB_ATOM_WM_TRANSIENT_FOR,
+                                                    XCB_ATOM_WINDOW, 0, 1),
+                                   nullptr);
+        ASSERT_NE(transient, nullptr);
+        ASSERT_EQ(xcb_get_property_value_length(transient), 4);
+        EXPECT_EQ(*static_cast<xcb_window_t*>(xcb_get_property_value(transient)), frame);
+        free(transient);
+    }
+    free(tree);
+    EXPECT_EQ(found, 1);
+
+    DestroyWindow(d);
+    DestroyWindow(scene);
+    RegisterDialogTemplate(nullptr, 77, nullptr);
+    platform::processMessages();
+    xcb_destroy_window(host, frame);
+    xcb_flush(host);
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
+}
+
 } // namespace
