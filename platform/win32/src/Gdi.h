@@ -3,6 +3,8 @@
 
 #include "platform/win32/src/Internal.h"
 
+#include <vector>
+
 namespace vorn::win32::detail
 {
 
@@ -44,6 +46,18 @@ struct RegionObject : GdiObject
 
 struct FontFace; // FreeType face (Text.cpp)
 
+// A rendered glyph of one font: coverage bitmap, its offset from the pen and the advance.
+struct Glyph
+{
+    bool loaded = false;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    int advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
 struct FontObject : GdiObject
 {
     FontObject() : GdiObject(GdiKind::Font) {}
@@ -51,6 +65,7 @@ struct FontObject : GdiObject
     int emPixels = 16;
     int ascent = 0;
     int descent = 0;
+    Glyph glyphs[256]; // by code-page byte, rendered on first use
 };
 
 struct DCObject : GdiObject

@@ -180,41 +180,61 @@ FontObject* fontOf(DCObject& dc)
     return gdiAs<FontObject>(defaultFont(), GdiKind::Font);
 }
 
+namespace
+{
+// Renders a glyph once per font; later uses copy from the cache.
+const Glyph& glyphOf(FontObject& font, char c)
+{
+    Glyph& g = font.glyphs[uint8_t(c)];
+    if (g.loaded)
+        return g;
+    g.loaded = true;
+    if (!setSize(font) || FT_Load_Char(font.face->face, codePoint(c), FT_LOAD_RENDER) != 0)
+        return g;
+    FT_GlyphSlot slot = font.face->face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.advance = int((slot->advance.x + 32) >> 6);
+    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+    {
+        g.width = int(bm.width);
+        g.rows = int(bm.rows);
+        g.coverage.resize(size_t(g.width) * size_t(g.rows));
+        for (int row = 0; row < g.rows; ++row)
+            std::memcpy(g.coverage.data() + size_t(row) * size_t(g.width),
+                        bm.buffer + row * bm.pitch, size_t(g.width));
+    }
+    return g;
+}
+} // namespace
+
 int textWidth(FontObject& font, const char* text, int length)
 {
-    if (!setSize(font))
-        return 0;
     int width = 0;
     for (int i = 0; i < length; ++i)
-        if (FT_Load_Char(font.face->face, codePoint(text[i]), FT_LOAD_DEFAULT) == 0)
-            width += int((font.face->face->glyph->advance.x + 32) >> 6);
+        width += glyphOf(font, text[i]).advance;
     return width;
 }
 
 void drawTextRun(Surface& surface, const RECT& bounds, FontObject& font, const char* text,
                  int length, int x, int baseline, uint32_t colour)
 {
-    if (!setSize(font))
-        return;
-    FT_Face face = font.face->face;
     int pen = x;
     int cr = int((colour >> 16) & 0xFF), cg = int((colour >> 8) & 0xFF), cb = int(colour & 0xFF);
     for (int i = 0; i < length; ++i)
     {
-        if (FT_Load_Char(face, codePoint(text[i]), FT_LOAD_RENDER) != 0)
-            continue;
-        FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& bm = g->bitmap;
-        int gx = pen + g->bitmap_left;
-        int gy = baseline - g->bitmap_top;
-        for (int row = 0; row < int(bm.rows); ++row)
+        const Glyph& g = glyphOf(font, text[i]);
+        int gx = pen + g.left;
+        int gy = baseline - g.top;
+        for (int row = 0; row < g.rows; ++row)
         {
             int y = gy + row;
             if (y < bounds.top || y >= bounds.bottom)
                 continue;
-            const uint8_t* src = bm.buffer + row * bm.pitch;
+            const uint8_t* src = g.coverage.data() + size_t(row) * size_t(g.width);
             uint32_t* dst = surface.row(y);
-            for (int col = 0; col < int(bm.width); ++col)
+            for (int col = 0; col < g.width; ++col)
             {
                 int px = gx + col;
                 int a = src[col];
@@ -228,7 +248,7 @@ void drawTextRun(Surface& surface, const RECT& bounds, FontObject& font, const c
                 dst[px] = 0xFF000000u | (uint32_t(dr) << 16) | (uint32_t(dg) << 8) | uint32_t(db);
             }
         }
-        pen += int((g->advance.x + 32) >> 6);
+        pen += g.advance;
     }
 }
 
