@@ -31,14 +31,69 @@ tolvex_demo() {
     local report
     report=$("$host" process "$plugin" "$in" "$result" --block 512 \
         --param 0=0.8 --param 1=1 --param 3=1)
+    # ffmpeg's true-peak meter (4x oversampled), per frame as a linear value; keep the largest.
     local true_peak
-    true_peak=$(ffmpeg -nostdin -hide_banner -i "$result" -af ebur128=peak=true -f null - 2>&1 |
-        awk '/True peak:/ { tp = 1 } tp && /Peak:/ { print $2; exit }')
+    true_peak=$(ffmpeg -nostdin -hide_banner -loglevel error -i "$result" \
+        -af "ebur128=peak=true:metadata=1,ametadata=mode=print:key=lavfi.r128.true_peak:file=-" \
+        -f null - | awk -F= '/true_peak=/ { if ($2 > m) m = $2 } END {
+            if (m > 0) printf "%.3f (%.2f dBTP)", m, 20 * log(m) / log(10); else print "?" }')
     echo "Tolvex: $(sed -n 's/^effect name: //p' <<<"$report"), threshold -6 dB, ISP on"
     echo "  input:       $in"
     echo "  output:      $result"
     echo "  sample peak: $(sed -n 's/^sample peak: //p' <<<"$report")"
-    echo "  true peak:   ${true_peak:-?} dBTP"
+    echo "  true peak:   ${true_peak:-?}"
     echo "  latency:     $(sed -n 's/^latency: //p' <<<"$report") samples"
 }
 tolvex_demo
+
+# --- Tonrak: recorded voices pulled to a key --------------------------------------------------
+# TONRAK_KEY: the key's root (C, C#, D, ... B) and "major" or "minor"; default "C major".
+tonrak_demo() {
+    local host="$build/tools/host/vsthost" plugin="$build/pitch/effect/Tonrak.so"
+    if [[ ! -x "$host" || ! -f "$plugin" ]]; then
+        echo "Tonrak: skipped ($host or $plugin is not built)"
+        return 0
+    fi
+    local key="${TONRAK_KEY:-C major}" root mode
+    read -r root mode <<<"$key"
+    local names=(C C# D D# E F F# G G# A A# B) r=-1 i
+    for i in "${!names[@]}"; do [[ "${names[$i]}" == "$root" ]] && r=$i; done
+    if ((r < 0)) || [[ "$mode" != major && "$mode" != minor ]]; then
+        echo "Tonrak: TONRAK_KEY must be a root C..B and major or minor, not '$key'" >&2
+        return 1
+    fi
+    local steps="0 2 4 5 7 9 11"
+    [[ "$mode" == minor ]] && steps="0 2 3 5 7 8 10"
+    # Pitch classes of the key (C = 0) and one switch per note; Note00 is A (pitch class 9).
+    local scale="" params=() s n on
+    for s in $steps; do scale+="$(((r + s) % 12)) "; done
+    for n in $(seq 0 11); do
+        on=0
+        for s in $scale; do (((n + 9) % 12 == s)) && on=1; done
+        params+=(--param "$(printf 'Note%02d' "$n")=$on")
+    done
+
+    # 1. Speech recorded by someone else: Debian's alsa-utils voice samples.
+    local speech="$out/tonrak-speech.wav" speechOut="$out/tonrak-speech-${root/\#/s}-$mode.wav"
+    local parts=()
+    for f in /usr/share/sounds/alsa/{Front,Rear,Side}_*.wav; do parts+=("$f"); done
+    sox "${parts[@]}" "$speech"
+    # 2. A sung line: the soundfont's recorded choir "aah" voices, which sit about 30 cents flat.
+    local sung="$out/tonrak-sung.wav" sungOut="$out/tonrak-sung-${root/\#/s}-$mode.wav"
+    "$root_dir/scripts/tonrak-sung-line.sh" "$sung" "$r" "$mode"
+
+    echo "Tonrak: recorded voices corrected to $key (program \"Snappy C Major\" with the key's notes)"
+    local in result before after
+    for in in "$speech" "$sung"; do
+        result="$speechOut"
+        [[ "$in" == "$sung" ]] && result="$sungOut"
+        "$host" process "$plugin" "$in" "$result" --block 512 --program 3 "${params[@]}" >/dev/null
+        before=$("$root_dir/scripts/pitch-deviation.sh" "$in" "$scale")
+        after=$("$root_dir/scripts/pitch-deviation.sh" "$result" "$scale")
+        echo "  input:  $in"
+        echo "  output: $result"
+        echo "  median deviation from the key on voiced frames: before ${before#* } cents, after ${after#* } cents (${after% *} frames)"
+    done
+}
+root_dir="$root"
+tonrak_demo

@@ -79,6 +79,11 @@ double PitchEngine::fastExp2(double x)
     return std::bit_cast<double>(bits);
 }
 
+double PitchEngine::lfoSine(double phase)
+{
+    return -polySine(phase - std::numbers::pi);
+}
+
 double PitchEngine::smoothingCoefficient(double samples)
 {
     if (!(samples > 0.0))
@@ -477,7 +482,7 @@ double PitchEngine::lfoStep()
         if (!(lfoPhase < kTwoPi && lfoPhase >= 0.0))
             lfoPhase = 0.0;
     }
-    lfoOutput = -polySine(lfoPhase - std::numbers::pi);
+    lfoOutput = lfoSine(lfoPhase);
     return lfoOutput;
 }
 

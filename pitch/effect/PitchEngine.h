@@ -78,6 +78,8 @@ public:
     static double fastExp2(double x);
     // 1 - 10^(-1/n); 1 for n <= 0.
     static double smoothingCoefficient(double samples);
+    // The LFO's polynomial sine of a phase in [0, 2 pi).
+    static double lfoSine(double phase);
 
     // Cubic interpolation of the input ring at a delay in samples.
     double readCubic(double delay) const;

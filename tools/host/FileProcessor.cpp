@@ -15,6 +15,8 @@ namespace vorn::host
 
 namespace
 {
+constexpr int kMaxChannels = 64;
+
 double threadCpuSeconds()
 {
     timespec ts{};
@@ -75,6 +77,16 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
     if (numOut == 0)
     {
         *error = "the plug-in has no outputs";
+        return false;
+    }
+    if (numIn > kMaxChannels || numOut > kMaxChannels)
+    {
+        *error = "the plug-in reports more than 64 channels";
+        return false;
+    }
+    if ((effect->flags & effFlagsCanReplacing) == 0 || effect->processReplacing == nullptr)
+    {
+        *error = "the plug-in offers no replacing process";
         return false;
     }
 

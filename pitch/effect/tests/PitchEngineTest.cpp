@@ -248,7 +248,7 @@ TEST(PitchEngineTest, NonFiniteInputCountsAsZero)
     EXPECT_NEAR(cents(crossingFrequency(y, 22050, kRate), kC), 0.0, 2.0);
 }
 
-TEST(PitchEngineTest, FastExp2AndSmoothingCoefficients)
+TEST(PitchEngineTest, PolynomialsAgreeWithTheLibrary)
 {
     // The polynomial fits 2^d on [0, 1); negative fractions (truncation toward zero) are
     // less exact.
@@ -261,6 +261,8 @@ TEST(PitchEngineTest, FastExp2AndSmoothingCoefficients)
     EXPECT_NEAR(PitchEngine::smoothingCoefficient(2205.0) / (1.0 - std::pow(10.0, -1.0 / 2205.0)),
                 1.0, 1e-3);
     EXPECT_EQ(PitchEngine::smoothingCoefficient(0.0), 1.0);
+    for (double phase = 0.0; phase < 2.0 * std::numbers::pi; phase += 0.01)
+        ASSERT_NEAR(PitchEngine::lfoSine(phase), std::sin(phase), 2e-3) << phase;
     EXPECT_EQ(PitchEngine::smoothingCoefficient(-5.0), 1.0);
 }
 

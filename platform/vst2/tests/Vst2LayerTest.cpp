@@ -217,6 +217,26 @@ TEST(Vst2Effect, ParametersTextsAndCapabilities)
     EXPECT_EQ(p->dispatch(9999), 0);
 }
 
+// The input arrangement travels in value and the output one in ptr, both ways.
+TEST(Vst2Effect, SpeakerArrangementsInBothDirections)
+{
+    auto p = loadTestGain();
+    ASSERT_TRUE(p);
+    VstInt32 in = 0, out = 0;
+    ASSERT_TRUE(p->getSpeakerArrangement(&in, &out));
+    EXPECT_EQ(in, 2);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(p->setSpeakerArrangement(1, 2), 1);
+    ASSERT_TRUE(p->getSpeakerArrangement(&in, &out));
+    EXPECT_EQ(in, 1);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(p->setSpeakerArrangement(4, 2), 0);
+    ASSERT_TRUE(p->getSpeakerArrangement(&in, &out));
+    EXPECT_EQ(in, 1);
+    EXPECT_EQ(p->dispatch(effSetSpeakerArrangement, 0, 0, nullptr), 0);
+    EXPECT_EQ(p->dispatch(effGetSpeakerArrangement, 0, 0, nullptr), 0);
+}
+
 TEST(Vst2Effect, NoExceptionLeavesTheEffect)
 {
     auto p = loadTestGain();
