@@ -13,15 +13,15 @@ namespace
 
 std::vector<uint8_t> testPng(int size)
 {
-    pngtest::WriteSpec spec;
-    spec.width = size;
-    spec.height = size;
-    spec.colourType = 6;
-    std::vector<uint8_t> rows(pngtest::rowBytes(spec) * size_t(size));
+    pngtest::WriteOptions options;
+    options.width = size;
+    options.height = size;
+    options.colourType = 6;
+    std::vector<uint8_t> rows(pngtest::rowBytes(options) * size_t(size));
     std::mt19937 random(5);
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = uint8_t((i / 4 % 97) + (random() % 8)); // gradients with some noise
-    return pngtest::libpngWrite(spec, rows);
+    return pngtest::libpngWrite(options, rows);
 }
 
 void PngDecode(benchmark::State& state)

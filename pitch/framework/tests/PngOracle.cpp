@@ -95,13 +95,13 @@ Decoded libpngDecode(const std::vector<uint8_t>& file, bool lenient)
     return result;
 }
 
-size_t rowBytes(const WriteSpec& spec)
+size_t rowBytes(const WriteOptions& options)
 {
     static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-    return (size_t(spec.width) * spec.depth * kChannels[spec.colourType] + 7) / 8;
+    return (size_t(options.width) * options.depth * kChannels[options.colourType] + 7) / 8;
 }
 
-std::vector<uint8_t> libpngWrite(const WriteSpec& spec, const std::vector<uint8_t>& rows)
+std::vector<uint8_t> libpngWrite(const WriteOptions& options, const std::vector<uint8_t>& rows)
 {
     MemoryWriter writer;
     png_structp png =
@@ -113,41 +113,41 @@ std::vector<uint8_t> libpngWrite(const WriteSpec& spec, const std::vector<uint8_
         return {};
     }
     png_set_write_fn(png, &writer, writeToMemory, flushNothing);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth,
-                 spec.colourType, spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(options.width), png_uint_32(options.height), options.depth,
+                 options.colourType, options.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, spec.compressionLevel);
-    png_set_compression_buffer_size(png, spec.idatSize);
-    if (spec.filters >= 0)
-        png_set_filter(png, 0, spec.filters);
+    png_set_compression_level(png, options.compressionLevel);
+    png_set_compression_buffer_size(png, options.idatSize);
+    if (options.filters >= 0)
+        png_set_filter(png, 0, options.filters);
     std::vector<png_color> palette;
-    if (spec.colourType == 3)
+    if (options.colourType == 3)
     {
-        for (int i = 0; i < spec.paletteEntries; ++i)
+        for (int i = 0; i < options.paletteEntries; ++i)
             palette.push_back(
                 png_color{png_byte(i * 37 + 11), png_byte(255 - i * 13), png_byte(i * 91 + 5)});
-        png_set_PLTE(png, info, palette.data(), spec.paletteEntries);
+        png_set_PLTE(png, info, palette.data(), options.paletteEntries);
     }
     std::vector<png_byte> alphas;
-    if (spec.colourType == 3 && spec.alphaEntries >= 0)
+    if (options.colourType == 3 && options.alphaEntries >= 0)
     {
-        for (int i = 0; i < spec.alphaEntries; ++i)
+        for (int i = 0; i < options.alphaEntries; ++i)
             alphas.push_back(png_byte(i * 53 + 7));
-        png_set_tRNS(png, info, alphas.data(), spec.alphaEntries, nullptr);
+        png_set_tRNS(png, info, alphas.data(), options.alphaEntries, nullptr);
     }
-    if (spec.withKey)
+    if (options.withKey)
     {
         png_color_16 key{};
-        key.gray = spec.key[0];
-        key.red = spec.key[0];
-        key.green = spec.key[1];
-        key.blue = spec.key[2];
+        key.gray = options.key[0];
+        key.red = options.key[0];
+        key.green = options.key[1];
+        key.blue = options.key[2];
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
-    size_t rb = rowBytes(spec);
-    std::vector<png_bytep> rowPointers(size_t(spec.height));
-    for (int y = 0; y < spec.height; ++y)
+    size_t rb = rowBytes(options);
+    std::vector<png_bytep> rowPointers(size_t(options.height));
+    for (int y = 0; y < options.height; ++y)
         rowPointers[size_t(y)] = const_cast<png_bytep>(rows.data() + size_t(y) * rb);
     png_write_image(png, rowPointers.data());
     png_write_end(png, info);

@@ -20,7 +20,7 @@ struct Decoded
 // grey to RGB and BGRA order. CRC and Adler-32 errors are ignored when lenient is set.
 Decoded libpngDecode(const std::vector<uint8_t>& file, bool lenient = false);
 
-struct WriteSpec
+struct WriteOptions
 {
     int width = 1;
     int height = 1;
@@ -37,10 +37,10 @@ struct WriteSpec
 };
 
 // Writes a PNG whose samples are raw (row bytes per row, packed as in the file).
-std::vector<uint8_t> libpngWrite(const WriteSpec& spec, const std::vector<uint8_t>& rows);
+std::vector<uint8_t> libpngWrite(const WriteOptions& options, const std::vector<uint8_t>& rows);
 
-// Bytes per row of raw samples for a spec.
-size_t rowBytes(const WriteSpec& spec);
+// Bytes per row of raw samples for a options.
+size_t rowBytes(const WriteOptions& options);
 
 std::vector<uint8_t> readFile(const std::string& path);
 

@@ -287,10 +287,10 @@ TEST(TnCanvasTest, RenderedSampleWrittenAsPng)
     c.drawText("-12.5 dB", 8, 32, 60, 16, &value, 1);
     c.drawLine(80, 40, 230, 30, TnColour{120, 220, 120, 255});
     c.drawDisc(210, 48, 6, TnColour{220, 90, 90, 200});
-    pngtest::WriteSpec spec;
-    spec.width = 240;
-    spec.height = 64;
-    spec.colourType = 2;
+    pngtest::WriteOptions options;
+    options.width = 240;
+    options.height = 64;
+    options.colourType = 2;
     std::vector<uint8_t> rows;
     for (int i = 0; i < 240 * 64; ++i)
     {
@@ -299,7 +299,7 @@ TEST(TnCanvasTest, RenderedSampleWrittenAsPng)
         rows.push_back(uint8_t(p >> 8));
         rows.push_back(uint8_t(p));
     }
-    auto png = pngtest::libpngWrite(spec, rows);
+    auto png = pngtest::libpngWrite(options, rows);
     ASSERT_FALSE(png.empty());
     std::ofstream("canvas_text_sample.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));

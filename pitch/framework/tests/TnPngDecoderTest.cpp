@@ -105,18 +105,18 @@ TEST(TnPngDecoderTest, MatchesLibpngOnGeneratedImages)
         for (bool interlace : {false, true})
             for (int level : {0, 1, 9})
             {
-                WriteSpec spec;
-                spec.width = c.width;
-                spec.height = c.height;
-                spec.colourType = c.colourType;
-                spec.depth = c.depth;
-                spec.interlace = interlace;
-                spec.compressionLevel = level;
-                spec.filters = level == 9 ? 0xF8 : -1; // PNG_ALL_FILTERS
-                spec.idatSize = 37;
-                spec.alphaEntries = c.alphaEntries;
-                spec.paletteEntries = c.colourType == 3 ? std::min(256, 1 << c.depth) : 0;
-                std::vector<uint8_t> rows(rowBytes(spec) * size_t(spec.height));
+                WriteOptions options;
+                options.width = c.width;
+                options.height = c.height;
+                options.colourType = c.colourType;
+                options.depth = c.depth;
+                options.interlace = interlace;
+                options.compressionLevel = level;
+                options.filters = level == 9 ? 0xF8 : -1; // PNG_ALL_FILTERS
+                options.idatSize = 37;
+                options.alphaEntries = c.alphaEntries;
+                options.paletteEntries = c.colourType == 3 ? std::min(256, 1 << c.depth) : 0;
+                std::vector<uint8_t> rows(rowBytes(options) * size_t(options.height));
                 // Few distinct values, so keys match and matches occur in the stream.
                 for (auto& b : rows)
                     b = uint8_t(random() % 4 == 0 ? random() : 0x55);
@@ -139,11 +139,11 @@ TEST(TnPngDecoderTest, MatchesLibpngOnGeneratedImages)
                         {
                             v = uint16_t(rows[0] >> (8 - c.depth));
                         }
-                        spec.key[i] = uint16_t(v & depthMask);
+                        options.key[i] = uint16_t(v & depthMask);
                     }
-                    spec.withKey = true;
+                    options.withKey = true;
                 }
-                std::vector<uint8_t> file = libpngWrite(spec, rows);
+                std::vector<uint8_t> file = libpngWrite(options, rows);
                 SCOPED_TRACE(describe(c, interlace, level));
                 ASSERT_FALSE(file.empty());
                 Decoded expected = libpngDecode(file);
@@ -512,15 +512,15 @@ TEST(TnPngDecoderTest, UnknownFilterTypeFailsTheImage)
 TEST(TnPngDecoderTest, CorruptFilesAreSafe)
 {
     std::mt19937 random(99);
-    WriteSpec spec;
-    spec.width = 20;
-    spec.height = 9;
-    spec.colourType = 6;
-    spec.idatSize = 50;
-    std::vector<uint8_t> rows(rowBytes(spec) * 9);
+    WriteOptions options;
+    options.width = 20;
+    options.height = 9;
+    options.colourType = 6;
+    options.idatSize = 50;
+    std::vector<uint8_t> rows(rowBytes(options) * 9);
     for (auto& b : rows)
         b = uint8_t(random() % 3);
-    const std::vector<uint8_t> file = libpngWrite(spec, rows);
+    const std::vector<uint8_t> file = libpngWrite(options, rows);
     ASSERT_NE(decode(file), nullptr);
     for (int round = 0; round < 3000; ++round)
     {
