@@ -207,6 +207,13 @@ public:
 
     void waitEvents(int timeoutMs) override
     {
+        if (xcb_connection_has_error(conn))
+        {
+            // The server is gone: nothing will arrive, but a modal loop must not spin.
+            if (timeoutMs > 0)
+                usleep(useconds_t(timeoutMs) * 1000);
+            return;
+        }
         xcb_flush(conn);
         pollfd fds[2] = {{xcb_get_file_descriptor(conn), POLLIN, 0}, {wakeFd, POLLIN, 0}};
         if (timeoutMs != 0)
