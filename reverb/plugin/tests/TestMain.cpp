@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -12,7 +13,14 @@ int main(int argc, char** argv)
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == 0)
         setenv("DISPLAY", ":32767", 1);
+    // Plug-ins loaded here write settings and create preset folders: keep them out of the
+    // user's configuration.
+    const auto config = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getChildFile("halvane-test-config-" + juce::String(getpid()));
+    setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
     testing::InitGoogleTest(&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    juce::ScopedJuceInitialiser_GUI gui;
+    const int result = RUN_ALL_TESTS();
+    config.deleteRecursively();
+    return result;
 }
