@@ -85,6 +85,26 @@ void checkInstance(juce::AudioPluginInstance& plugin, bool stateCarriesParameter
             }
     }
     EXPECT_GT(energy, 0.0) << "a reverb tail follows the impulse";
+
+    // The format's bypass reaches the engine's bypass path: the dry signal passes.
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    bypass->setValueNotifyingHost(1.0f);
+    for (int block = 0; block < 3; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample(c, i,
+                                 0.25f * std::sin(0.03f * static_cast<float>(block * 512 + i)));
+        const auto dry = buffer;
+        plugin.processBlock(buffer, midi);
+        if (block == 2)
+        {
+            for (int i = 0; i < 512; i += 37)
+                EXPECT_NEAR(buffer.getSample(0, i), dry.getSample(0, i), 1e-3) << i;
+        }
+    }
+    bypass->setValueNotifyingHost(0.0f);
     plugin.releaseResources();
 }
 } // namespace
