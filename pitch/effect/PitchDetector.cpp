@@ -209,7 +209,7 @@ void PitchDetector::search(Crossings& list)
     {
         const int from = lastSpan - 3 > expectedLow ? lastSpan - 3 : expectedLow;
         const int to = expectedHigh < lastSpan + 3 ? expectedHigh : lastSpan + 3;
-        for (int s = from < shortest ? shortest : from; s <= to; ++s)
+        for (int s = from; s <= to; ++s)
             consider(s);
     }
 

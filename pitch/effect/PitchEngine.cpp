@@ -134,8 +134,9 @@ void PitchEngine::reset()
     crossGain = 0.0;
     lastTarget = -1;
     output = 0.0;
-    markChanged(); // the held notes changed: rebuild the targets
+    markChanged();
     applySettings();
+    buildTargets(); // the held notes changed
 }
 
 void PitchEngine::setNoteEnabled(int note, bool on)
@@ -264,12 +265,22 @@ void PitchEngine::applySettings()
         pitchHistory.clear();
     }
 
-    // The table is rebuilt after every change: a setting or the held notes.
+    // The table (and with it the last target's hysteresis) is rebuilt only when a note flag,
+    // the MIDI mode or the threshold actually changed.
+    bool changed = false;
     for (int i = 0; i < kNotes; ++i)
-        noteEnabled[i] = noteEnabledSetting[i].load(relaxed);
-    midiMode = midiModeSetting.load(relaxed);
-    threshold = thresholdSetting.load(relaxed);
-    buildTargets();
+    {
+        const bool on = noteEnabledSetting[i].load(relaxed);
+        changed = changed || on != noteEnabled[i];
+        noteEnabled[i] = on;
+    }
+    const bool midi = midiModeSetting.load(relaxed);
+    const double t = thresholdSetting.load(relaxed);
+    changed = changed || midi != midiMode || t != threshold;
+    midiMode = midi;
+    threshold = t;
+    if (changed)
+        buildTargets();
 }
 
 void PitchEngine::noteOn(int pitchClass)

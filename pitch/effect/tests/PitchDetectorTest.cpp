@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 using namespace tonrak_test;
@@ -177,6 +178,29 @@ TEST(PitchDetectorTest, PeriodIsDroppedAfterTheHoldTime)
     ASSERT_GT(refreshed, 0.0);
     // hold (2) x period x 2^(1/240) after the last refresh.
     EXPECT_NEAR(dropped - lastRefresh, 2 * refreshed * 1.0028922878693671, 1.0);
+}
+
+// Continuity tries the spans next to the last one even where they fall below the shortest
+// span: a tone tracked at the top of the range keeps its own period when it rises a little
+// above it, instead of being read at the shortest span.
+TEST(PitchDetectorTest, ContinuityFollowsATonePastTheShortestSpan)
+{
+    constexpr double rate = 44100.0;
+    PitchDetector detector;
+    ASSERT_TRUE(detector.setup(rate));
+    detector.setMaxFrequency(441.0); // shortest span 200 samples
+    ASSERT_EQ(detector.shortestSpan(), 200);
+    std::vector<double> x;
+    double phase = 0.0;
+    for (double period : {100.5, 99.0}) // spans 201, then 198
+        for (int n = 0; n < 22050; ++n)
+        {
+            phase += 2.0 * std::numbers::pi / period;
+            x.push_back(0.5 * std::sin(phase));
+        }
+    const Detection run = detect(detector, x);
+    EXPECT_NEAR(run.periods[22049], 100.5, 0.3);
+    EXPECT_NEAR(run.periods.back(), 99.0, 0.3);
 }
 
 TEST(PitchDetectorTest, SettingsFollowTheRateAndAreClamped)

@@ -167,6 +167,30 @@ TEST(PitchEngineTest, TargetSearchWrapsAndKeepsTheLastTarget)
     EXPECT_EQ(engine.targetFor(4.6), 4.0);
 }
 
+// The effect re-applies every parameter on any change; only a change of the note flags, the
+// MIDI mode or the threshold rebuilds the table and so drops the last target's hysteresis.
+TEST(PitchEngineTest, OnlyATableChangeDropsTheLastTarget)
+{
+    PitchEngine engine;
+    ASSERT_TRUE(engine.setup(kRate));
+    engine.setThreshold(100.0);
+    engine.applySettings();
+    EXPECT_EQ(engine.targetFor(3.4), 3.0);
+
+    engine.setVibratoRate(2.0);
+    engine.setAttack(20.0);
+    engine.setThreshold(100.0);
+    for (int i = 0; i < 12; ++i)
+        engine.setNoteEnabled(i, true);
+    engine.setMidiMode(false);
+    engine.applySettings();
+    EXPECT_EQ(engine.targetFor(3.6), 3.0); // still held within 0.2 of the boundary 3.5
+
+    engine.setThreshold(120.0); // same boundaries, but a new table
+    engine.applySettings();
+    EXPECT_EQ(engine.targetFor(3.6), 4.0);
+}
+
 TEST(PitchEngineTest, MidiNotesTakeOverInMidiMode)
 {
     Fixture f(600.0);
