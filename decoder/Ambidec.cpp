@@ -168,11 +168,16 @@ HRESULT CAmbidec::GetMediaType(int position, CMediaType* type)
 
 void CAmbidec::CopyWaveHeader(const CMediaType* type, WAVEFORMATEX* header)
 {
-    // only the bytes the block really holds; the rest stays zero
+    // only the fields the block holds whole; the rest stays zero
+    static constexpr ULONG kFieldEnds[] = {18, 16, 14, 12, 8, 4, 2};
     WAVEFORMATEX h{};
-    ULONG n = type->FormatLength();
-    if (n > sizeof h)
-        n = sizeof h;
+    ULONG n = 0;
+    for (ULONG end : kFieldEnds)
+        if (type->FormatLength() >= end)
+        {
+            n = end;
+            break;
+        }
     if (type->Format() != nullptr && n > 0)
         std::memcpy(&h, type->Format(), n);
     *header = h;
@@ -202,7 +207,7 @@ HRESULT CAmbidec::SetMediaType(PIN_DIRECTION direction, const CMediaType* type)
     if (*type->FormatType() == FORMAT_WaveFormatEx)
         CopyWaveHeader(type, &m_InputFormat);
     m_bContainerInput = *type->Type() != MEDIATYPE_Audio;
-    m_tNext = -1;
+    m_tNext = kNoTime;
     m_pSource->Init(static_cast<int>(m_InputFormat.nSamplesPerSec), m_InputFormat.wBitsPerSample,
                     m_InputFormat.nChannels);
     return S_OK;
@@ -260,7 +265,7 @@ void CAmbidec::DeliverOutput(IMediaSample* out, int bytes, bool formatChanged,
         else if (channels > 0)
             duration = (bytes / (2 * channels)) * UNITS / rate;
     }
-    if (*start < 0 || duration < 0)
+    if (*start == kNoTime || duration < 0)
         out->SetTime(nullptr, nullptr);
     else
     {
@@ -330,11 +335,11 @@ HRESULT CAmbidec::Transform(IMediaSample* in, IMediaSample*)
         return S_FALSE;
 
     const PayloadSpan payload = FindPayload(data, length, m_bContainerInput);
-    REFERENCE_TIME start = -1;
+    REFERENCE_TIME start = kNoTime;
     REFERENCE_TIME stop = 0;
     const HRESULT t = in->GetTime(&start, &stop);
     if (t != S_OK && t != VFW_S_NO_STOP_TIME)
-        start = -1;
+        start = kNoTime;
     if (payload.length > 0)
         DecodePayload(data + payload.offset, payload.length, &start, &discontinuity);
     m_tNext = start;
@@ -350,7 +355,7 @@ HRESULT CAmbidec::EndOfStream()
             bool discontinuity = false;
             REFERENCE_TIME start = m_tNext;
             DecodePayload(nullptr, 0, &start, &discontinuity);
-            m_tNext = -1;
+            m_tNext = kNoTime;
         }
     }
     return CTransformFilter::EndOfStream();
