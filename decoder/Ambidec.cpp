@@ -7,6 +7,7 @@
 #include "decoder/AudioSourceDTS.h"
 #include "platform/com/ComRuntime.h"
 
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -252,7 +253,7 @@ void CAmbidec::DeliverOutput(IMediaSample* out, int bytes, bool formatChanged,
             CopyWaveHeader(&type, &m_OutputFormat);
         }
         else
-            m_Settings.SpeakerMode = 1; // the next frames come as stereo
+            std::atomic_ref<int>(m_Settings.SpeakerMode).store(1); // the next frames: stereo
     }
 
     const LONGLONG rate = m_OutputFormat.nSamplesPerSec;
@@ -365,14 +366,15 @@ void CAmbidec::SetGainLocked(int dB)
 {
     if (dB == m_dbGain)
         return;
-    m_dbGain = clampGain(dB);
-    m_Settings.GainFactor = std::pow(10.0, m_dbGain / 20.0);
+    const int clamped = clampGain(dB);
+    std::atomic_ref<int>(m_dbGain).store(clamped);
+    m_Settings.GainFactor = std::pow(10.0, clamped / 20.0);
 }
 
 HRESULT CAmbidec::SetSpeakerMode(int mode)
 {
     CAutoLock lock(&m_Lock);
-    m_Settings.SpeakerMode = mode;
+    std::atomic_ref<int>(m_Settings.SpeakerMode).store(mode);
     return S_OK;
 }
 
@@ -380,8 +382,8 @@ HRESULT CAmbidec::GetSpeakerMode(int* mode)
 {
     if (mode == nullptr)
         return E_POINTER;
-    CAutoLock lock(&m_Lock);
-    *mode = m_Settings.SpeakerMode;
+    // no lock: the streaming thread may hold it for as long as downstream keeps a sample
+    *mode = std::atomic_ref<int>(m_Settings.SpeakerMode).load();
     return S_OK;
 }
 
@@ -396,8 +398,7 @@ HRESULT CAmbidec::GetGain(int* dB)
 {
     if (dB == nullptr)
         return E_POINTER;
-    CAutoLock lock(&m_Lock);
-    *dB = m_dbGain;
+    *dB = std::atomic_ref<int>(m_dbGain).load();
     return S_OK;
 }
 

@@ -60,6 +60,8 @@ private:
 
     WAVEFORMATEX m_InputFormat{};
     WAVEFORMATEX m_OutputFormat{};
+    // Written under m_Lock (SpeakerMode and m_dbGain as atomic stores); the getters read those
+    // two without the lock.
     DecoderSettings m_Settings;
     int m_dbGain = 12;
     CCritSec m_Lock;
