@@ -7,6 +7,7 @@
 #include "decoder/AudioSourceDTS.h"
 #include "platform/com/ComRuntime.h"
 
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -168,11 +169,16 @@ HRESULT CAmbidec::GetMediaType(int position, CMediaType* type)
 
 void CAmbidec::CopyWaveHeader(const CMediaType* type, WAVEFORMATEX* header)
 {
-    // only the bytes the block really holds; the rest stays zero
+    // only the fields the block holds whole; the rest stays zero
+    static constexpr ULONG kFieldEnds[] = {18, 16, 14, 12, 8, 4, 2};
     WAVEFORMATEX h{};
-    ULONG n = type->FormatLength();
-    if (n > sizeof h)
-        n = sizeof h;
+    ULONG n = 0;
+    for (ULONG end : kFieldEnds)
+        if (type->FormatLength() >= end)
+        {
+            n = end;
+            break;
+        }
     if (type->Format() != nullptr && n > 0)
         std::memcpy(&h, type->Format(), n);
     *header = h;
@@ -202,7 +208,7 @@ HRESULT CAmbidec::SetMediaType(PIN_DIRECTION direction, const CMediaType* type)
     if (*type->FormatType() == FORMAT_WaveFormatEx)
         CopyWaveHeader(type, &m_InputFormat);
     m_bContainerInput = *type->Type() != MEDIATYPE_Audio;
-    m_tNext = -1;
+    m_tNext = kNoTime;
     m_pSource->Init(static_cast<int>(m_InputFormat.nSamplesPerSec), m_InputFormat.wBitsPerSample,
                     m_InputFormat.nChannels);
     return S_OK;
@@ -247,7 +253,7 @@ void CAmbidec::DeliverOutput(IMediaSample* out, int bytes, bool formatChanged,
             CopyWaveHeader(&type, &m_OutputFormat);
         }
         else
-            m_Settings.SpeakerMode = 1; // the next frames come as stereo
+            std::atomic_ref<int>(m_Settings.SpeakerMode).store(1); // the next frames: stereo
     }
 
     const LONGLONG rate = m_OutputFormat.nSamplesPerSec;
@@ -260,7 +266,7 @@ void CAmbidec::DeliverOutput(IMediaSample* out, int bytes, bool formatChanged,
         else if (channels > 0)
             duration = (bytes / (2 * channels)) * UNITS / rate;
     }
-    if (*start < 0 || duration < 0)
+    if (*start == kNoTime || duration < 0)
         out->SetTime(nullptr, nullptr);
     else
     {
@@ -330,11 +336,11 @@ HRESULT CAmbidec::Transform(IMediaSample* in, IMediaSample*)
         return S_FALSE;
 
     const PayloadSpan payload = FindPayload(data, length, m_bContainerInput);
-    REFERENCE_TIME start = -1;
+    REFERENCE_TIME start = kNoTime;
     REFERENCE_TIME stop = 0;
     const HRESULT t = in->GetTime(&start, &stop);
     if (t != S_OK && t != VFW_S_NO_STOP_TIME)
-        start = -1;
+        start = kNoTime;
     if (payload.length > 0)
         DecodePayload(data + payload.offset, payload.length, &start, &discontinuity);
     m_tNext = start;
@@ -350,7 +356,7 @@ HRESULT CAmbidec::EndOfStream()
             bool discontinuity = false;
             REFERENCE_TIME start = m_tNext;
             DecodePayload(nullptr, 0, &start, &discontinuity);
-            m_tNext = -1;
+            m_tNext = kNoTime;
         }
     }
     return CTransformFilter::EndOfStream();
@@ -360,14 +366,15 @@ void CAmbidec::SetGainLocked(int dB)
 {
     if (dB == m_dbGain)
         return;
-    m_dbGain = clampGain(dB);
-    m_Settings.GainFactor = std::pow(10.0, m_dbGain / 20.0);
+    const int clamped = clampGain(dB);
+    std::atomic_ref<int>(m_dbGain).store(clamped);
+    m_Settings.GainFactor = std::pow(10.0, clamped / 20.0);
 }
 
 HRESULT CAmbidec::SetSpeakerMode(int mode)
 {
     CAutoLock lock(&m_Lock);
-    m_Settings.SpeakerMode = mode;
+    std::atomic_ref<int>(m_Settings.SpeakerMode).store(mode);
     return S_OK;
 }
 
@@ -375,8 +382,8 @@ HRESULT CAmbidec::GetSpeakerMode(int* mode)
 {
     if (mode == nullptr)
         return E_POINTER;
-    CAutoLock lock(&m_Lock);
-    *mode = m_Settings.SpeakerMode;
+    // no lock: the streaming thread may hold it for as long as downstream keeps a sample
+    *mode = std::atomic_ref<int>(m_Settings.SpeakerMode).load();
     return S_OK;
 }
 
@@ -391,8 +398,7 @@ HRESULT CAmbidec::GetGain(int* dB)
 {
     if (dB == nullptr)
         return E_POINTER;
-    CAutoLock lock(&m_Lock);
-    *dB = m_dbGain;
+    *dB = std::atomic_ref<int>(m_dbGain).load();
     return S_OK;
 }
 

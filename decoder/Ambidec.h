@@ -6,6 +6,8 @@
 #include "decoder/IAmbidec.h"
 #include "platform/dshow/TransformFilter.h"
 
+#include <limits>
+
 class CAmbidec final : public CTransformFilter, public IAmbidec, public ISpecifyPropertyPages
 {
 public:
@@ -44,8 +46,11 @@ public:
 private:
     CAmbidec(IUnknown* outer, HRESULT* phr);
 
+    // A start time meaning none; negative times (preroll before a seek point) are real times.
+    static constexpr REFERENCE_TIME kNoTime = std::numeric_limits<REFERENCE_TIME>::min();
+
     // Decodes payload from the source into output samples until it is used up (length 0:
-    // only a frame completed earlier). start is the running time stamp (-1 for none).
+    // only a frame completed earlier). start is the running time stamp (kNoTime for none).
     void DecodePayload(const BYTE* payload, int length, REFERENCE_TIME* start, bool* discontinuity);
     // Time-stamps and delivers one filled output sample.
     void DeliverOutput(IMediaSample* out, int bytes, bool formatChanged, REFERENCE_TIME* start,
@@ -55,11 +60,13 @@ private:
 
     WAVEFORMATEX m_InputFormat{};
     WAVEFORMATEX m_OutputFormat{};
+    // Written under m_Lock (SpeakerMode and m_dbGain as atomic stores); the getters read those
+    // two without the lock.
     DecoderSettings m_Settings;
     int m_dbGain = 12;
     CCritSec m_Lock;
     CAudioSource* m_pSource = nullptr;
     bool m_bContainerInput = false;
-    REFERENCE_TIME m_tNext = -1; // where the next output after end of input would start
+    REFERENCE_TIME m_tNext = kNoTime; // where the next output after end of input would start
     bool m_bConstructed = false;
 };

@@ -349,6 +349,57 @@ TEST_F(AmbidecGraphTest, TimeStampsFollowFramesAndBytes)
     EXPECT_GT(timed, 25u);
 }
 
+TEST_F(AmbidecGraphTest, NegativeStartTimesAreTimesToo)
+{
+    // samples before a seek point carry negative times (preroll); their outputs keep them so
+    // that the renderer can drop them, and count on from there
+    const std::vector<Bytes> frames = ac3Frames(fileBytes("ac3.ac3"));
+    Bytes firstHalf, secondHalf;
+    for (std::size_t k = 0; k < frames.size(); ++k)
+        (k < 10 ? firstHalf : secondHalf)
+            .insert((k < 10 ? firstHalf : secondHalf).end(), frames[k].begin(), frames[k].end());
+    const REFERENCE_TIME t0 = -960'000;
+    std::vector<PushOptions> options(2);
+    options[0].start = t0;
+    const GraphRun run =
+        runGraph(rawType(MEDIASUBTYPE_DOLBY_AC3), {firstHalf, secondHalf}, {1, 0}, {}, options);
+    ASSERT_EQ(run.samples.size(), frames.size());
+    for (std::size_t k = 0; k < 9; ++k)
+    {
+        const auto& s = run.samples[k];
+        ASSERT_TRUE(s.hasStart && s.hasStop) << k;
+        EXPECT_EQ(s.start, t0 + static_cast<REFERENCE_TIME>(k) * 320000) << k;
+        EXPECT_EQ(s.stop - s.start, 320000) << k;
+    }
+    EXPECT_FALSE(run.samples[9].hasStart) << "the second sample carried no time";
+}
+
+TEST_F(AmbidecGraphTest, ShortInputFormatBlocksGiveOnlyWholeFields)
+{
+    // the first output type is stereo at the input's rate; a block that ends inside the rate
+    // field has no rate (48 kHz is used), it does not give the rate's low bytes
+    struct Case
+    {
+        ULONG bytes;
+        DWORD rate;
+    };
+    for (const Case& c : {Case{6, 48000}, Case{7, 48000}, Case{8, 96000}, Case{18, 96000}})
+    {
+        CMediaType in = rawType(MEDIASUBTYPE_DOLBY_AC3);
+        in.SetFormatType(&FORMAT_WaveFormatEx);
+        const WAVEFORMATEX wf{WAVE_FORMAT_AC3, 2, 96000, 24000, 1, 0, 0};
+        in.SetFormat(reinterpret_cast<const BYTE*>(&wf), c.bytes);
+        Graph graph;
+        ASSERT_EQ(graph.create(CLSID_Ambidec), S_OK);
+        ASSERT_EQ(graph.connect(in), S_OK) << c.bytes;
+        ASSERT_FALSE(graph.types().empty());
+        const WAVEFORMATEX* out = waveFormatOf(graph.types().front());
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->nSamplesPerSec, c.rate) << c.bytes << " bytes";
+        EXPECT_EQ(out->nChannels, 2);
+    }
+}
+
 TEST_F(AmbidecGraphTest, DiscontinuityMarksTheNextOutput)
 {
     const std::vector<Bytes> frames = ac3Frames(fileBytes("ac3.ac3"));
