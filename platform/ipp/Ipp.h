@@ -10,7 +10,7 @@
 // - Element-wise functions accept a destination equal to a source (in place), not a partial
 //   overlap.
 // - Functions are thread-safe as long as two threads do not share a destination, state or
-//   specification. The real FFT needs the plans made by ippInit; every FFT entry runs it on
+//   set-up. The real FFT needs the plans made by ippInit; every FFT entry runs it on
 //   first use (under a mutex), so no planning ever happens later on an audio thread.
 #pragma once
 
@@ -50,7 +50,7 @@ enum : IppStatus
     ippStsTonePhaseErr = -44,    // tone phase outside [0, 2 pi)
     ippStsSampleFactorErr = -59, // resampling factor below 1
     ippStsSamplePhaseErr = -58,  // resampling phase outside [0, factor)
-    ippStsAlignErr = -60,        // a specification or state buffer that the kit did not lay out
+    ippStsAlignErr = -60,        // a set-up or state buffer that the kit did not lay out
 };
 
 // Largest FFT order (2^17 points) for which plans are made at start-up.
@@ -85,7 +85,7 @@ enum IppAlgType
     ippAlgFFT,
 };
 
-// Opaque specification and state types; they live inside caller-allocated buffers.
+// Opaque set-up and state types; they live inside caller-allocated buffers.
 struct IppsFFTSpec_R_32f;
 struct IppsFIRSpec_32f;
 struct IppsIIRState_32f;
@@ -155,8 +155,8 @@ IppStatus ippsConvert_64f32f(const Ipp64f* pSrc, Ipp32f* pDst, int len);
 // Spectra use the CCS packing: N/2 + 1 complex bins as 2 x (N/2 + 1) floats, with
 // Im(0) = Im(N/2) = 0. Only IPP_FFT_NODIV_BY_ANY (no scaling either way) and the other DIV
 // flags are accepted; the hint is ignored.
-// GetSize gives the byte sizes of the specification, of its initialisation buffer and of the
-// work buffer; Init lays the specification out in pSpec (pSpecBuffer may be null) and returns
+// GetSize gives the byte sizes of the set-up block, of its initialisation buffer and of the
+// work buffer; Init lays the set-up out in pSpec (pSpecBuffer may be null) and returns
 // its address in *ppFFTSpec. The transforms take any alignment and also work in place
 // (pSrc == pDst); pBuffer may be null except in place, where it must have the work size.
 IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,

@@ -140,7 +140,7 @@ const char* ippGetStatusString(IppStatus status)
     case ippStsSamplePhaseErr:
         return "Resampling phase outside [0, factor)";
     case ippStsAlignErr:
-        return "Specification or state not initialised by this kit";
+        return "Filter, transform or generator state not laid out by this kit";
     default:
         return "Unknown status";
     }

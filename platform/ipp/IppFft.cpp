@@ -107,7 +107,8 @@ IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm /*hint*/, i
         return ippStsFftFlagErr;
     }
     *pSpecSize = static_cast<int>(sizeof(IppsFFTSpec_R_32f) + specAlignment);
-    *pSpecBufferSize = 0;
+    // Not used; non-zero so that a caller's allocation of it succeeds.
+    *pSpecBufferSize = static_cast<int>(specAlignment);
     // Work buffer: a copy of the input for in-place transforms.
     *pBufferSize = static_cast<int>(((1 << order) + 2) * sizeof(float) + specAlignment);
     return ippStsNoErr;

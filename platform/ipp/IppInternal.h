@@ -1,5 +1,5 @@
 // Internals shared by the kit's source files: the kernel table of each code path, start-up and
-// the layout of specification buffers.
+// the layout of filter and transform state buffers.
 #pragma once
 
 #include "platform/ipp/Ipp.h"
@@ -45,7 +45,7 @@ void ensureInit();
 // could not make a plan.
 bool buildFftPlans();
 
-// Specification and state objects are placed at the first 64-byte boundary of the caller's
+// Filter, transform and generator states are placed at the first 64-byte boundary of the caller's
 // buffer; every size the kit reports includes this slack.
 constexpr std::size_t specAlignment = 64;
 
@@ -61,8 +61,8 @@ inline const void* alignSpec(const void* p)
     return alignSpec(const_cast<void*>(p));
 }
 
-// Tag stored first in every specification and state, so that a pointer the kit did not lay
-// out is refused instead of read.
+// Tag stored first in every filter, transform and generator state, so that a pointer the kit did
+// not lay out is refused instead of read.
 enum : std::uint32_t
 {
     tagFft = 0x46465431u,

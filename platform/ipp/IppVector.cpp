@@ -117,14 +117,20 @@ void refToFloat(const double* __restrict src, float* __restrict dst, int n)
 void refFir(const float* __restrict x, const float* __restrict reversed, int taps,
             float* __restrict y, int n)
 {
+    // Tap by tap over all outputs: each output still adds its products in the order of m
+    // (so the result equals the output-by-output loop), and the inner loop vectorises.
     for (int i = 0; i < n; ++i)
     {
-        float acc = 0.0f;
-        for (int m = 0; m < taps; ++m)
+        y[i] = 0.0f;
+    }
+    for (int m = 0; m < taps; ++m)
+    {
+        const float h = reversed[m];
+        const float* xm = x + m;
+        for (int i = 0; i < n; ++i)
         {
-            acc += reversed[m] * x[i + m];
+            y[i] += h * xm[i];
         }
-        y[i] = acc;
     }
 }
 

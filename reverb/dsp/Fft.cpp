@@ -3,7 +3,6 @@
 
 #include "reverb/dsp/IppStartup.h"
 #include "reverb/dsp/IppWrappers.h"
-#include "reverb/dsp/LevelHelpers.h"
 
 #include <stdexcept>
 #include <utility>
@@ -55,10 +54,8 @@ void Fft::init(int n)
 {
     release();
     IppStartup::ensure();
-    // A size that is not a power of two would silently transform a prefix.
-    if (n < 1 || nextPowerOfTwo(n) != n)
-        ipp::check(ippStsFftOrderErr);
-    const int o = n < 2 ? 0 : integerLog2(n);
+    // A size that is not a power of two raises instead of transforming a prefix.
+    const int o = ipp::fftOrder(n);
     int specSize = 0;
     int initSize = 0;
     int workSize = 0;

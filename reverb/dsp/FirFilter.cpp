@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace vorn::audio
 {
@@ -53,7 +54,7 @@ public:
     }
 
     // outputs[r]: channels x L, overwritten with this slice's share of response r.
-    void process(const SignalRingBuffer& input, std::vector<Signal>& outputs)
+    void process(const SignalRingBuffer& ring, std::vector<Signal>& outputs)
     {
         const int p = size();
         const int length = outputs.front().length();
@@ -64,7 +65,7 @@ public:
                 fresh(r, blocks);
             for (int j = 0; j < blocks; ++j)
             {
-                transformInput(input, j);
+                transformInput(ring, j);
                 for (int r = 0; r < responses; ++r)
                 {
                     Signal& out = pending[static_cast<std::size_t>(r)];
@@ -91,7 +92,7 @@ public:
     }
 
     // output: responseCount x L, overwritten; channel r sums every input channel's share.
-    void processMatrix(const SignalRingBuffer& input, Signal& output)
+    void processMatrix(const SignalRingBuffer& ring, Signal& output)
     {
         const int p = size();
         const int length = output.length();
@@ -101,7 +102,7 @@ public:
             Signal out(responses, blocks * p);
             for (int j = 0; j < blocks; ++j)
             {
-                transformInput(input, j);
+                transformInput(ring, j);
                 for (int r = 0; r < responses; ++r)
                 {
                     const ComplexSignal& h = responseSpectra[static_cast<std::size_t>(r)];
@@ -134,13 +135,13 @@ private:
         pending[static_cast<std::size_t>(r)] = Signal(channelCount, blocks * size());
     }
 
-    void transformInput(const SignalRingBuffer& input, int j)
+    void transformInput(const SignalRingBuffer& ring, int j)
     {
         const int from = j * size() - base();
         for (int c = 0; c < channelCount; ++c)
         {
             float* t = timeBlock.mutableChannelData(c);
-            input.readChannel(c, from, fftSize, t);
+            ring.readChannel(c, from, fftSize, t);
             fft.forward(t, inputSpectrum.mutableChannelData(c));
         }
     }
@@ -236,6 +237,12 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
                 "FirFilter::setImpulseResponses: responses differ in channels or length");
     }
     const int count = static_cast<int>(newResponses.size());
+    std::vector<int> newSizes = schedulePartitions(length, denseSchedule, denseInterval);
+    for (const int size : newSizes)
+    {
+        if (size > maxPartitionSize)
+            ipp::check(ippStsFftOrderErr);
+    }
 
     responses = newResponses;
     if (count != responseTotal || newChannels != channelCount)
@@ -260,7 +267,7 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
         heads.push_back(r.slice(0, std::min(length, directTaps)));
     direct.setResponses(heads);
 
-    sizes = schedulePartitions(length, denseSchedule, denseInterval);
+    sizes = std::move(newSizes);
     int offset = directTaps;
     for (std::size_t i = 0; i < sizes.size(); ++i)
     {
@@ -298,7 +305,7 @@ void FirFilter::configureHead(int length)
     blockLength = length;
     const bool powerOfTwo = nextPowerOfTwo(length) == length;
     const int candidate =
-        (length >= directTaps && powerOfTwo && length <= maxHeadSize) ? length : -1;
+        (length >= directTaps && powerOfTwo && length <= maxPartitionSize) ? length : -1;
     if (candidate == headLength)
         return;
     if (candidate == -1)

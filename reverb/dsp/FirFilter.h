@@ -23,8 +23,8 @@ public:
     // Taps run in the time domain at the head (or the whole head as one FFT of twice the block
     // length when the block length is a power of two of at least directTaps).
     static constexpr int directTaps = 128;
-    // Largest head partition: its FFT of 2 x maxHeadSize points is the kit's largest.
-    static constexpr int maxHeadSize = 1 << 16;
+    // Largest partition (head or tail): its FFT of twice the size is the kit's largest.
+    static constexpr int maxPartitionSize = 1 << 16;
 
     FirFilter();
     explicit FirFilter(const Signal& response);
@@ -36,7 +36,9 @@ public:
 
     void setImpulseResponse(const Signal& response);
     // Every response must have the channel count and length of the first (at least 1 each),
-    // otherwise std::invalid_argument. Partitions whose size is unchanged are reused, so the
+    // otherwise std::invalid_argument. A response whose schedule needs a partition above
+    // maxPartitionSize (more than about 196,000 taps) raises the kit's FFT-order error. Either
+    // error leaves the filter as it was. Partitions whose size is unchanged are reused, so the
     // input history and pending tail output survive a response change.
     void setImpulseResponses(const std::vector<Signal>& responses);
 

@@ -34,6 +34,10 @@ template <> struct IirKit<float>
     {
         return ippsIIRGetDlyLine_32f(s, dly);
     }
+    static IppStatus setDelay(IppsIIRState_32f* s, const float* dly)
+    {
+        return ippsIIRSetDlyLine_32f(s, dly);
+    }
 };
 
 template <> struct IirKit<double>
@@ -54,6 +58,10 @@ template <> struct IirKit<double>
     static IppStatus getDelay(const IppsIIRState_64f* s, double* dly)
     {
         return ippsIIRGetDlyLine_64f(s, dly);
+    }
+    static IppStatus setDelay(IppsIIRState_64f* s, const double* dly)
+    {
+        return ippsIIRSetDlyLine_64f(s, dly);
     }
 };
 
@@ -160,7 +168,7 @@ template <typename T> void IirFilter<T>::reset() requires std::is_same_v<T, floa
     history.clear();
     for (int k = 0; k < channelCount; ++k)
         ipp::check(
-            ippsIIRSetDlyLine_32f(states[static_cast<std::size_t>(k)], history.channelData(k)));
+            IirKit<T>::setDelay(states[static_cast<std::size_t>(k)], history.channelData(k)));
 }
 
 template class IirFilter<float>;

@@ -207,6 +207,20 @@ void tone(float magnitude, float relativeFrequency, float& phaseValue, float* ds
     check(ippsTone_32f(dst, n, magnitude, relativeFrequency, &phaseValue, ippAlgHintFast));
 }
 
+int fftOrder(int n)
+{
+    if (n < 1 || n > (1 << ippMaxFftOrder) || (n & (n - 1)) != 0)
+    {
+        check(ippStsFftOrderErr);
+    }
+    int order = 0;
+    while ((1 << order) < n)
+    {
+        ++order;
+    }
+    return order;
+}
+
 int sampleUp(const float* src, int n, float* dst, int factor, int& phaseValue)
 {
     if (n <= 0)

@@ -55,6 +55,10 @@ float max(const float* src, int n);
 // in [0, 0.5) and phase in [0, 2 pi), otherwise the kit's error is raised.
 void tone(float magnitude, float relativeFrequency, float& phase, float* dst, int n);
 
+// Order of an FFT of n points: log2 n for a power of two from 1 to 2^17. Any other n raises
+// the kit's FFT-order error (a size that is not a power of two is never cut to a prefix).
+int fftOrder(int n);
+
 // Zero insertion and decimation; return the output length (0 for n <= 0).
 int sampleUp(const float* src, int n, float* dst, int factor, int& phase);
 int sampleDown(const float* src, int n, float* dst, int factor, int& phase);

@@ -306,7 +306,7 @@ template <typename T> BasicSignal<T> BasicSignal<T>::replicate(int n) const
     return result;
 }
 
-template <typename T> T BasicSignal<T>::max() const requires std::is_same_v<T, float>
+template <> float BasicSignal<float>::max() const
 {
     if (channelCount < 1)
     {

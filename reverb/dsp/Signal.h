@@ -4,6 +4,7 @@
 #include <complex>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vorn::audio
@@ -55,6 +56,26 @@ public:
     // Allocated and filled with value.
     BasicSignal(int channels, int length, T value);
 
+    // Copies share the data. A moved-from Signal is the empty Signal.
+    BasicSignal(const BasicSignal&) = default;
+    BasicSignal& operator=(const BasicSignal&) = default;
+    BasicSignal(BasicSignal&& other) noexcept
+        : channelCount(std::exchange(other.channelCount, 0)),
+          sampleCount(std::exchange(other.sampleCount, 0)), data(std::move(other.data))
+    {
+    }
+    BasicSignal& operator=(BasicSignal&& other) noexcept
+    {
+        if (this != &other)
+        {
+            channelCount = std::exchange(other.channelCount, 0);
+            sampleCount = std::exchange(other.sampleCount, 0);
+            data = std::move(other.data);
+        }
+        return *this;
+    }
+    ~BasicSignal() = default;
+
     int channels() const { return channelCount; }
     int length() const { return sampleCount; }
     // True when there is no data or the length is 0.
@@ -98,8 +119,8 @@ public:
     BasicSignal replicate(int n) const;
 
     // Largest sample over all channels, signed. Raises the kit's size error for length 0 and
-    // std::invalid_argument for 0 channels.
-    T max() const requires std::is_same_v<T, float>;
+    // std::invalid_argument for 0 channels. Defined for float Signals only.
+    T max() const;
 
 private:
     void checkSource(const BasicSignal& source, const char* operation) const;
@@ -108,6 +129,8 @@ private:
     int sampleCount = 0;
     std::shared_ptr<SignalData<T>> data;
 };
+
+template <> float BasicSignal<float>::max() const;
 
 using Signal = BasicSignal<float>;
 using ComplexSignal = BasicSignal<std::complex<float>>;

@@ -13,7 +13,7 @@
 namespace
 {
 
-// Owns the specification and work buffer of one FFT size, as callers hold them.
+// Owns the transform set-up and work buffer of one FFT size, as callers hold them.
 class KitFft
 {
 public:
@@ -195,7 +195,7 @@ TEST(KitFftTest, OrdersFlagsAndPointersOutsideTheContractAreRefused)
 
     float data[34] = {};
     EXPECT_EQ(ippsFFTFwd_RToCCS_32f(data, data, nullptr, nullptr), ippStsNullPtrErr);
-    // A buffer that was never initialised as a specification is refused, not read as one.
+    // A buffer that was never initialised as a transform set-up is refused, not read as one.
     std::vector<Ipp8u> garbage(256, 0xAB);
     EXPECT_EQ(ippsFFTFwd_RToCCS_32f(
                   data, data + 16,

@@ -27,7 +27,7 @@ std::vector<float> randomSignal(int n, unsigned seed)
     return x;
 }
 
-// One FIR specification and work buffer, as a caller holds them.
+// One FIR set-up and work buffer, as a caller holds them.
 class KitFir
 {
 public:
@@ -128,9 +128,17 @@ TEST_P(KitFirTest, SplitStreamEqualsOnePassAndDirectConvolution)
 TEST_P(KitFirTest, DelayLineHoldsThePreviousInputsOldestFirst)
 {
     const int tapCount = std::get<1>(GetParam());
-    if (tapCount < 2)
+    if (tapCount == 1)
     {
-        GTEST_SKIP() << "no delay line";
+        // No delay line: the destination delay line is left alone.
+        KitFir fir({0.5f});
+        const float x[3] = {1.0f, 2.0f, 3.0f};
+        float y[3] = {};
+        float untouched = -7.0f;
+        ASSERT_EQ(fir.run(x, y, 3, nullptr, &untouched), ippStsNoErr);
+        EXPECT_EQ(y[2], 1.5f);
+        EXPECT_EQ(untouched, -7.0f);
+        return;
     }
     const std::vector<float> taps = randomSignal(tapCount, 5);
     const std::vector<float> x = randomSignal(tapCount + 40, 6);

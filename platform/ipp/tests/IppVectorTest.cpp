@@ -34,6 +34,7 @@ struct Buffer
     }
     float* data() { return storage.data() + offset; }
     float& operator[](int i) { return data()[i]; }
+    float operator[](int i) const { return storage[static_cast<std::size_t>(offset + i)]; }
     bool guardsIntact() const
     {
         for (int i = 0; i < offset; ++i)
@@ -204,9 +205,9 @@ TEST_P(KitVectorTest, ComplexProductsMatchReference)
             const std::complex<double> p = x * y;
             expectClose(p.real(), product[2 * i], 4.0, "re " + std::to_string(i));
             expectClose(p.imag(), product[2 * i + 1], 4.0, "im " + std::to_string(i));
-            Buffer& before = const_cast<Buffer&>(accBefore);
-            expectClose(before[2 * i] + p.real(), acc[2 * i], 8.0, "acc re " + std::to_string(i));
-            expectClose(before[2 * i + 1] + p.imag(), acc[2 * i + 1], 8.0,
+            expectClose(accBefore[2 * i] + p.real(), acc[2 * i], 8.0,
+                        "acc re " + std::to_string(i));
+            expectClose(accBefore[2 * i + 1] + p.imag(), acc[2 * i + 1], 8.0,
                         "acc im " + std::to_string(i));
         }
         EXPECT_TRUE(product.guardsIntact());
@@ -311,7 +312,7 @@ TEST(KitVectorRulesTest, DivisionByZeroIsAWarningWithIeeeResults)
             EXPECT_GT(ippStsDivByZero, 0);
             EXPECT_EQ(dst[static_cast<std::size_t>(zeroAt)],
                       std::numeric_limits<float>::infinity());
-            EXPECT_EQ(dst[0], zeroAt == 0 ? dst[0] : 0.5f);
+            EXPECT_EQ(dst[0], 0.5f);
             dividend[static_cast<std::size_t>(zeroAt)] = 0.0f;
             EXPECT_EQ(ippsDiv_32f(divisor.data(), dividend.data(), dst.data(), 10),
                       ippStsDivByZero);

@@ -105,15 +105,22 @@ TEST(DelayTest, DelayChangeIsTheRaisedCosineCrossfadeOfOldAndNewTaps)
         (void)line.process(inputBlock(2, 0, 300));
         line.delay = 150;
         const Signal out = line.process(inputBlock(2, 300, blockLength));
+        const Signal down = raisedCosineRamp(1, blockLength, 1.0f, 0.0f);
+        const Signal up = raisedCosineRamp(1, blockLength, 0.0f, 1.0f);
         for (int ch = 0; ch < 2; ++ch)
         {
             for (int i = 0; i < blockLength; ++i)
             {
                 const int n = 300 + i;
-                const double up = 0.5 - 0.5 * std::cos(std::numbers::pi * i / blockLength);
-                const double expected = (1.0 - up) * delayed(ch, n, 40) + up * delayed(ch, n, 150);
-                EXPECT_NEAR(out.channelData(ch)[i], expected, 1e-5)
+                // Exactly the product of each tap with its ramp, summed in float.
+                const float oldPart = delayed(ch, n, 40) * down.channelData(0)[i];
+                const float newPart = delayed(ch, n, 150) * up.channelData(0)[i];
+                EXPECT_EQ(out.channelData(ch)[i], newPart + oldPart)
                     << "block " << blockLength << " sample " << i;
+                const double rise = 0.5 - 0.5 * std::cos(std::numbers::pi * i / blockLength);
+                const double analytic =
+                    (1.0 - rise) * delayed(ch, n, 40) + rise * delayed(ch, n, 150);
+                EXPECT_NEAR(out.channelData(ch)[i], analytic, 1e-5);
             }
         }
         EXPECT_EQ(out.channelData(0)[0], delayed(0, 300, 40)) << "starts on the old tap";

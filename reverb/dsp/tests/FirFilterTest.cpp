@@ -199,15 +199,33 @@ TEST(FirFilterTest, ZeroLatency)
 // disabled under a large head and enabled again must not replay stale output.
 TEST(FirFilterTest, BlockLengthSwitching)
 {
-    const std::vector<int> sequence = {500, 512, 500, 512, 300, 1024, 300, 37};
+    // The second sequence also outgrows the input buffer's initial headroom of 4096.
+    const std::vector<std::vector<int>> sequences = {{500, 512, 500, 512, 300, 1024, 300, 37},
+                                                     {9000, 128, 8192, 100}};
     for (const int n : {700, 5000})
     {
-        SCOPED_TRACE(n);
         const Signal h = randomSignal(1, n, 21, n / 2.0);
         const Signal x = randomSignal(1, n + 3 * 3685, 8);
-        FirFilter filter(h);
-        const Signal y = runFilter(filter, x, sequence);
-        expectConvolution(y, x, h, 0);
+        const std::vector<double> expected =
+            convolve(x.channelData(0), x.length(), h.channelData(0), n);
+        const double tolerance = 2e-6 * absoluteSum(h.channelData(0), n) + 1e-6;
+        for (const std::vector<int>& sequence : sequences)
+        {
+            for (const bool dense : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(n) + (dense ? " dense " : " plain ") +
+                             std::to_string(sequence.front()));
+                FirFilter filter;
+                if (dense)
+                    filter.setDenseSchedule();
+                filter.setImpulseResponse(h);
+                const Signal y = runFilter(filter, x, sequence);
+                for (int t = 0; t < x.length(); ++t)
+                    ASSERT_NEAR(y.channelData(0)[t], expected[static_cast<std::size_t>(t)],
+                                tolerance)
+                        << t;
+            }
+        }
     }
 }
 
@@ -241,6 +259,34 @@ TEST(FirFilterTest, LongerResponseWhileHeadActive)
     expectConvolution(y, x, second, 0, after);
 }
 
+// A much shorter response: the input capacity stays, so the history keeps its order and, once
+// the old tail output has drained, the output is x * newResponse.
+TEST(FirFilterTest, ShorterResponseKeepsHistoryInOrder)
+{
+    const Signal first = randomSignal(1, 20000, 35, 6000.0);
+    const Signal second = randomSignal(1, 3000, 36, 900.0);
+    const Signal x = randomSignal(1, 500 * 70, 37);
+    FirFilter filter(first);
+    int capacity = 0;
+    const int switchBlock = 50;
+    int block = 0;
+    const Signal y = runBlocks(x, {500}, 1,
+                               [&](const Signal& b)
+                               {
+                                   if (block++ == switchBlock)
+                                   {
+                                       capacity = filter.inputCapacity();
+                                       filter.setImpulseResponse(second);
+                                   }
+                                   return filter.process(b);
+                               });
+    EXPECT_EQ(filter.inputCapacity(), capacity);
+    std::vector<int> after;
+    for (int t = switchBlock * 500 + 4096; t < x.length(); ++t)
+        after.push_back(t);
+    expectConvolution(y, x, second, 0, after);
+}
+
 TEST(FirFilterTest, ResetEqualsFreshFilter)
 {
     const Signal h = randomSignal(2, 2500, 41, 800.0);
@@ -266,13 +312,14 @@ TEST(FirFilterTest, ProcessMatrixSumsConvolutionsOverInputChannels)
     const std::vector<Signal> responses = {randomSignal(2, 700, 51, 200.0),
                                            randomSignal(2, 700, 52, 200.0)};
     const Signal x = randomSignal(2, 3000, 53);
-    for (const int block : {100, 256})
+    const std::vector<std::vector<int>> sequences = {{100}, {256}, {500, 512, 300, 1024, 37}};
+    for (const std::vector<int>& blocks : sequences)
     {
-        SCOPED_TRACE(block);
+        SCOPED_TRACE(blocks.front());
         FirFilter filter;
         filter.setImpulseResponses(responses);
         const Signal y =
-            runBlocks(x, {block}, 2, [&](const Signal& b) { return filter.processMatrix(b); });
+            runBlocks(x, blocks, 2, [&](const Signal& b) { return filter.processMatrix(b); });
         for (int k = 0; k < 2; ++k)
         {
             const Signal& h = responses[static_cast<std::size_t>(k)];
@@ -352,6 +399,13 @@ TEST(FirFilterTest, CallerErrorsRaise)
                  std::invalid_argument);
     FirFilter stereo(Signal(2, 300, 0.1f));
     EXPECT_THROW(stereo.process(Signal(1, 64, 0.0f)), std::invalid_argument);
+
+    // Beyond the kit's largest FFT: refused, and the filter keeps its response.
+    const Signal h = randomSignal(1, 700, 91);
+    FirFilter filter(h);
+    EXPECT_THROW(filter.setImpulseResponse(Signal(1, 200000, 0.1f)), std::runtime_error);
+    const Signal x = randomSignal(1, 2000, 92);
+    expectConvolution(runFilter(filter, x, {256, 100}), x, h, 0);
 }
 
 } // namespace

@@ -80,6 +80,20 @@ TEST(IppWrappersTest, ToneWithAMagnitudeNotAboveZeroZeroFills)
     EXPECT_THROW(ipp::tone(1.0f, 0.5f, phase, out.data(), 2), std::runtime_error);
 }
 
+TEST(IppWrappersTest, FftOrderAcceptsOnlyPowersOfTwo)
+{
+    EXPECT_EQ(ipp::fftOrder(1), 0);
+    EXPECT_EQ(ipp::fftOrder(2), 1);
+    EXPECT_EQ(ipp::fftOrder(4096), 12);
+    EXPECT_EQ(ipp::fftOrder(1 << 17), 17);
+    for (int n : {0, -4, 3, 96, 1000, 1 << 18})
+    {
+        EXPECT_EQ(errorOf([n] { (void)ipp::fftOrder(n); }),
+                  std::string("IPP exception: ") + ippGetStatusString(ippStsFftOrderErr))
+            << n;
+    }
+}
+
 TEST(IppWrappersTest, CopiesCountElementsOfTheirType)
 {
     const double wide[3] = {1.0, 2.0, 3.0};

@@ -102,6 +102,19 @@ TEST(SignalTest, CopyOnWriteWorksBothWaysAndAMultichannelWriteCopiesOnce)
     EXPECT_EQ(at(sum, 1, 4), 208.0f);
 }
 
+TEST(SignalTest, AMovedFromSignalIsEmpty)
+{
+    Signal source = ramp(2, 4);
+    Signal moved = std::move(source);
+    EXPECT_EQ(at(moved, 1, 3), 103.0f);
+    EXPECT_TRUE(source.isEmpty());
+    EXPECT_EQ(source.channels(), 0);
+    EXPECT_THROW((void)source.channelData(0), std::invalid_argument);
+    Signal target = ramp(1, 2);
+    target = std::move(moved);
+    EXPECT_EQ(target.channels(), 2);
+}
+
 TEST(SignalTest, ReserveKeepsLargeEnoughStorageAndItsContents)
 {
     Signal s = ramp(2, 16);
