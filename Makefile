@@ -17,11 +17,13 @@ test-ci:
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci
+	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --preset ci -L x11
 
 test-asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --preset asan -L x11
 
 test-tsan:
 	cmake --preset tsan

@@ -49,6 +49,7 @@ if [[ ${#configs[@]} -eq 0 ]]; then
     exit 1
 fi
 
+frames=$((60 * 48000))
 declare -A cpu instr
 echo "input: 60 s stereo pink noise +6 dB, 48 kHz, block $block, threshold -6 dB"
 for entry in "${configs[@]}"; do
@@ -63,7 +64,9 @@ for entry in "${configs[@]}"; do
         fi
     done
     cpu["$name"]="$best"
-    printf '%-16s cpu in processReplacing: %s s (best of %d)\n' "$name" "$best" "$runs"
+    awk -v n="$name" -v t="$best" -v r="$runs" -v f="$frames" 'BEGIN {
+        printf "%-16s cpu in processReplacing: %s s (best of %d), %.1f ns per stereo frame\n",
+            n, t, r, t * 1e9 / f }'
 done
 
 if [[ -z "${NO_CALLGRIND:-}" ]] && command -v valgrind >/dev/null; then
@@ -76,7 +79,8 @@ if [[ -z "${NO_CALLGRIND:-}" ]] && command -v valgrind >/dev/null; then
             "$host" process "$plugin" "$input" "$work/out.wav" --block "$block" $params \
             >/dev/null 2>"$out.log"
         instr["$name"]=$(sed -n 's/^totals: //p; s/^summary: //p' "$out" | head -n 1)
-        printf '%-16s instructions in processBlock: %s\n' "$name" "${instr[$name]}"
+        awk -v n="$name" -v i="${instr[$name]}" -v f="$frames" 'BEGIN {
+            printf "%-16s instructions in processBlock: %s, %.1f per stereo frame\n", n, i, i / f }'
     done
 fi
 

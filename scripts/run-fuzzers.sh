@@ -9,7 +9,13 @@ if [ ! -f fuzz/CMakeLists.txt ]; then
     exit 0
 fi
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+# Only the fuzzers: the rest of the tree is not needed in this configuration.
+mapfile -t targets < <(cmake --build --preset fuzz --target help | sed -n 's/^\([A-Za-z0-9_]*_fuzzer\):.*/\1/p')
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "fuzz: no fuzz targets"
+    exit 0
+fi
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 shopt -s nullglob
 for fuzzer in build/fuzz/fuzz/*_fuzzer; do
     name=$(basename "$fuzzer")

@@ -177,7 +177,7 @@ IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
 // null means zeros. If pDlyDst is not null it receives the last tapsLen - 1 inputs in the same
 // order, so passing one array as both continues a stream: splitting a stream anywhere gives
 // the same output as one pass. pDlySrc may equal pDlyDst and pSrc may equal pDst.
-// pSpec is a buffer of the spec size (cast to IppsFIRSpec_32f*), pBuf one of the buffer size.
+// pSpec is a buffer of *pSpecSize bytes (cast to IppsFIRSpec_32f*), pBuf one of *pBufSize.
 IppStatus ippsFIRSRGetSize(int tapsLen, IppDataType tapsType, int* pSpecSize, int* pBufSize);
 IppStatus ippsFIRSRInit_32f(const Ipp32f* pTaps, int tapsLen, IppAlgType algType,
                             IppsFIRSpec_32f* pSpec);

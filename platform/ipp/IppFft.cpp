@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <fftw3.h>
+
+#include <initializer_list>
 #include <new>
 
 struct IppsFFTSpec_R_32f
@@ -30,6 +32,31 @@ struct PlanSet
 
 // Index = order; order 0 (one point) needs no plan.
 PlanSet plans[ippMaxFftOrder + 1];
+
+// Destroys the plans when the library is unloaded (a host may load and unload a plug-in many
+// times). FFTW's own process-wide planner stays: other code in the process may use it.
+struct PlanOwner
+{
+    PlanOwner() = default;
+    PlanOwner(const PlanOwner&) = delete;
+    PlanOwner& operator=(const PlanOwner&) = delete;
+    ~PlanOwner()
+    {
+        for (auto& p : plans)
+        {
+            for (fftwf_plan* plan :
+                 {&p.forward, &p.inverse, &p.forwardUnaligned, &p.inverseUnaligned})
+            {
+                if (*plan != nullptr)
+                {
+                    fftwf_destroy_plan(*plan);
+                    *plan = nullptr;
+                }
+            }
+        }
+    }
+};
+PlanOwner planOwner;
 
 bool complete(const PlanSet& p)
 {

@@ -2,6 +2,7 @@
 #include "platform/vst2/AudioEffect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // The C entry points the host calls. Each finds the effect through AEffect.object and keeps
@@ -312,10 +313,17 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         }
         return 0;
     case effSetSampleRate:
-        setSampleRate(opt);
+        // A rate that is not a positive number never reaches the effect.
+        if (std::isfinite(opt) && opt > 0.0f)
+        {
+            setSampleRate(opt);
+        }
         return 0;
     case effSetBlockSize:
-        setBlockSize(static_cast<VstInt32>(value));
+        if (value > 0 && value <= 0x7fffffff)
+        {
+            setBlockSize(static_cast<VstInt32>(value));
+        }
         return 0;
     case effMainsChanged:
         if (value == 0)

@@ -85,7 +85,8 @@ public:
         (void)text;
     }
 
-    // effSetSampleRate / effSetBlockSize: store the value.
+    // effSetSampleRate / effSetBlockSize: store the value. The dispatcher passes only positive
+    // finite rates and block sizes of 1 or more.
     virtual void setSampleRate(float rate) { sampleRate = rate; }
     virtual void setBlockSize(VstInt32 size) { blockSize = size; }
     // effMainsChanged 0 / 1.

@@ -2,6 +2,7 @@
 #include "platform/vst2/AudioEffectX.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -296,7 +297,10 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
             VstKeyCode key{};
             key.character = index;
             key.virt = static_cast<unsigned char>(value);
-            key.modifier = static_cast<unsigned char>(static_cast<int>(opt));
+            // Modifier bits arrive as a float; anything outside a byte is dropped.
+            key.modifier = (std::isfinite(opt) && opt >= 0.0f && opt <= 255.0f)
+                               ? static_cast<unsigned char>(opt)
+                               : 0;
             return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1
                                                                                               : 0;
         }

@@ -20,7 +20,7 @@ public:
     ~Fft();
 
     // Prepares a transform of n points (a power of two from 1 to 2^17). Any other n raises the
-    // kit's FFT-order error and leaves the object without a specification.
+    // kit's FFT-order error and leaves the object without a prepared transform.
     void init(int n);
 
     // Every channel of `real` (N samples) into the matching channel of `spectrum`, which must

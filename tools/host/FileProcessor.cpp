@@ -72,6 +72,10 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
         return false;
     }
     const int fileChannels = inInfo.channels;
+    if (options.speakers > 0)
+    {
+        plugin.setSpeakerArrangement(options.speakers, options.speakers);
+    }
     const int numIn = std::max(effect->numInputs, 0);
     const int numOut = std::max(effect->numOutputs, 0);
     if (numOut == 0)
@@ -92,7 +96,8 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
 
     SF_INFO outInfo{};
     outInfo.samplerate = inInfo.samplerate;
-    outInfo.channels = numOut;
+    const int fileOut = options.speakers > 0 ? std::min(numOut, options.speakers) : numOut;
+    outInfo.channels = fileOut;
     outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SndFile out;
     out.handle = sf_open(outputPath.c_str(), SFM_WRITE, &outInfo);
@@ -104,7 +109,7 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
 
     const auto block = static_cast<std::size_t>(options.blockSize);
     std::vector<float> interleavedIn(block * static_cast<std::size_t>(fileChannels));
-    std::vector<float> interleavedOut(block * static_cast<std::size_t>(numOut));
+    std::vector<float> interleavedOut(block * static_cast<std::size_t>(fileOut));
     std::vector<std::vector<float>> inBuffers(static_cast<std::size_t>(std::max(numIn, 1)),
                                               std::vector<float>(block));
     std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(numOut),
@@ -135,7 +140,7 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
 
     ProcessStats result;
     result.inputChannels = numIn;
-    result.outputChannels = numOut;
+    result.outputChannels = fileOut;
     result.sampleRate = inInfo.samplerate;
     std::vector<TimedMidi> midi = options.midi;
     std::stable_sort(midi.begin(), midi.end(),
@@ -200,7 +205,7 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
 
         for (std::size_t i = 0; i < frames; ++i)
         {
-            for (int c = 0; c < numOut; ++c)
+            for (int c = 0; c < fileOut; ++c)
             {
                 const float v = outBuffers[static_cast<std::size_t>(c)][i];
                 if (std::isnan(v))
@@ -211,7 +216,7 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
                 {
                     result.samplePeak = std::max(result.samplePeak, std::fabs(v));
                 }
-                interleavedOut[i * static_cast<std::size_t>(numOut) + static_cast<std::size_t>(c)] =
+                interleavedOut[i * static_cast<std::size_t>(fileOut) + static_cast<std::size_t>(c)] =
                     v;
             }
         }

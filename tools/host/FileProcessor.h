@@ -23,6 +23,9 @@ struct ProcessOptions
     std::int64_t tailFrames = 0; // silence appended to the input, so the latency tail comes out
     std::vector<TimedMidi> midi;
     bool resumeAndSuspend = true; // effMainsChanged around the run
+    // When > 0: effSetSpeakerArrangement with this many channels each way before the run, as a
+    // host does for a track of that width; only that many outputs go to the file.
+    int speakers = 0;
 };
 
 struct ProcessStats

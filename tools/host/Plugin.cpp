@@ -335,6 +335,39 @@ VstIntPtr Plugin::setChunk(const std::vector<std::uint8_t>& data, bool preset)
                     copy.empty() ? nullptr : copy.data());
 }
 
+VstIntPtr Plugin::setSpeakerArrangement(VstInt32 inputs, VstInt32 outputs)
+{
+    auto make = [](VstInt32 channels)
+    {
+        VstSpeakerArrangement a{};
+        a.numChannels = channels;
+        a.type = channels == 1 ? kSpeakerArrMono : channels == 2 ? kSpeakerArrStereo : -2;
+        VstSpeakerProperties* speakers = a.speakers;
+        for (VstInt32 i = 0; i < std::min<VstInt32>(channels, 8); ++i)
+        {
+            speakers[i].type = i + 1;
+        }
+        return a;
+    };
+    VstSpeakerArrangement in = make(std::clamp<VstInt32>(inputs, 0, 8));
+    VstSpeakerArrangement out = make(std::clamp<VstInt32>(outputs, 0, 8));
+    return dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out);
+}
+
+bool Plugin::getSpeakerArrangement(VstInt32* inputs, VstInt32* outputs)
+{
+    VstSpeakerArrangement* in = nullptr;
+    VstSpeakerArrangement* out = nullptr;
+    if (dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out) == 0 ||
+        in == nullptr || out == nullptr)
+    {
+        return false;
+    }
+    *inputs = in->numChannels;
+    *outputs = out->numChannels;
+    return true;
+}
+
 VstIntPtr Plugin::sendMidi(const std::vector<VstMidiEvent>& events)
 {
     // One block: the list header with room for every pointer, then the events themselves.

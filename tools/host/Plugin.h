@@ -109,6 +109,11 @@ public:
     VstInt32 blockSize() const { return currentBlock; }
     std::vector<std::uint8_t> getChunk(bool preset);
     VstIntPtr setChunk(const std::vector<std::uint8_t>& data, bool preset);
+    // effSetSpeakerArrangement with plain arrangements of these channel counts (type mono,
+    // stereo or user-defined). Returns the plug-in's answer (1 accepted).
+    VstIntPtr setSpeakerArrangement(VstInt32 inputs, VstInt32 outputs);
+    // effGetSpeakerArrangement: the channel counts of the plug-in's arrangements, or false.
+    bool getSpeakerArrangement(VstInt32* inputs, VstInt32* outputs);
     // effProcessEvents with these MIDI events (types and sizes filled in). Returns the answer.
     VstIntPtr sendMidi(const std::vector<VstMidiEvent>& events);
 

@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --midi FRAME:STATUS:D1:D2  send a MIDI message at an input frame (repeatable; numbers\n"
     "                          decimal or 0x hex)\n"
     "  --tail N                append N frames of silence to the input\n"
+    "  --speakers N            set N-channel speaker arrangements before processing and\n"
+    "                          write N output channels\n"
     "  --host-version N        answer to audioMasterVersion (default 2400)\n"
     "  --calls                 print every host callback the plug-in sent\n";
 
@@ -46,6 +48,7 @@ struct Options
     bool preset = false;
     std::vector<vorn::host::TimedMidi> midi;
     long long tail = 0;
+    long long speakers = 0;
     long long hostVersion = 2400;
     bool printCalls = false;
 };
@@ -213,6 +216,14 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* error)
             if (!value(&v) || !parseNumber(v, &o->tail) || o->tail < 0)
             {
                 *error = error->empty() ? "bad --tail" : *error;
+                return false;
+            }
+        }
+        else if (a == "--speakers")
+        {
+            if (!value(&v) || !parseNumber(v, &o->speakers) || o->speakers < 1 || o->speakers > 8)
+            {
+                *error = error->empty() ? "bad --speakers (1 to 8)" : *error;
                 return false;
             }
         }
@@ -409,6 +420,7 @@ int main(int argc, char** argv)
         vorn::host::ProcessOptions po;
         po.blockSize = o.block;
         po.tailFrames = o.tail;
+        po.speakers = static_cast<int>(o.speakers);
         po.midi = o.midi;
         vorn::host::ProcessStats stats;
         if (!vorn::host::processFile(*plugin, o.positional[1], o.positional[2], po, &stats, &error))

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,6 +103,27 @@ TEST_F(AudioEffectBase, HostRateAndBlockSizeOnlyWhenPositive)
         EXPECT_FLOAT_EQ(fx.getSampleRate(), c.rate);
         EXPECT_EQ(fx.updateBlockSize(), c.block);
     }
+}
+
+// A host's rate or block size that is not a positive number is dropped by the dispatcher.
+TEST_F(AudioEffectBase, BadRatesAndBlockSizesNeverReachTheEffect)
+{
+    Bare fx(&scriptedHost);
+    AEffect* e = fx.getAeffect();
+    for (float rate : {0.0f, -48000.0f, NAN, INFINITY})
+    {
+        e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, rate);
+        EXPECT_FLOAT_EQ(fx.getSampleRate(), 44100.0f) << rate;
+    }
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    EXPECT_FLOAT_EQ(fx.getSampleRate(), 96000.0f);
+    for (VstIntPtr size : {VstIntPtr{0}, VstIntPtr{-1}, VstIntPtr{1} << 40})
+    {
+        e->dispatcher(e, effSetBlockSize, 0, size, nullptr, 0.0f);
+        EXPECT_EQ(fx.getBlockSize(), 1024) << size;
+    }
+    e->dispatcher(e, effSetBlockSize, 0, 64, nullptr, 0.0f);
+    EXPECT_EQ(fx.getBlockSize(), 64);
 }
 
 TEST_F(AudioEffectBase, HostTextsAreCutToTheirSize)

@@ -61,10 +61,37 @@ public:
         canProcessReplacing();
         canDoubleReplacing(false);
         programsAreChunks();
+        allocateArrangement(&inputArrangement, 2);
+        allocateArrangement(&outputArrangement, 2);
         std::strcpy(names[0], "First");
         std::strcpy(names[1], "Second");
         updateSampleRate();
         setEditor(new TestEditor(this));
+    }
+
+    ~TestGain() override
+    {
+        deallocateArrangement(&inputArrangement);
+        deallocateArrangement(&outputArrangement);
+    }
+
+    // One or two channels on each side.
+    bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override
+    {
+        if (input == nullptr || output == nullptr || input->numChannels < 1 ||
+            input->numChannels > 2 || output->numChannels < 1 || output->numChannels > 2)
+        {
+            return false;
+        }
+        return matchArrangement(&inputArrangement, input) &&
+               matchArrangement(&outputArrangement, output);
+    }
+    bool getSpeakerArrangement(VstSpeakerArrangement** input,
+                               VstSpeakerArrangement** output) override
+    {
+        *input = inputArrangement;
+        *output = outputArrangement;
+        return true;
     }
 
     void processReplacing(float** in, float** out, VstInt32 frames) override
@@ -232,6 +259,8 @@ public:
     }
 
 private:
+    VstSpeakerArrangement* inputArrangement = nullptr;
+    VstSpeakerArrangement* outputArrangement = nullptr;
     float gain[kPrograms] = {0.5f, 0.5f};
     char names[kPrograms][64] = {};
     bool latencyOn = false;

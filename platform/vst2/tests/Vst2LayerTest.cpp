@@ -4,6 +4,8 @@
 #include "tools/host/ProcessBlock.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -217,6 +219,26 @@ TEST(Vst2Effect, ParametersTextsAndCapabilities)
     EXPECT_EQ(p->dispatch(9999), 0);
 }
 
+// The input arrangement travels in value and the output one in ptr, both ways.
+TEST(Vst2Effect, SpeakerArrangementsInBothDirections)
+{
+    auto p = loadTestGain();
+    ASSERT_TRUE(p);
+    VstInt32 in = 0, out = 0;
+    ASSERT_TRUE(p->getSpeakerArrangement(&in, &out));
+    EXPECT_EQ(in, 2);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(p->setSpeakerArrangement(1, 2), 1);
+    ASSERT_TRUE(p->getSpeakerArrangement(&in, &out));
+    EXPECT_EQ(in, 1);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(p->setSpeakerArrangement(4, 2), 0);
+    ASSERT_TRUE(p->getSpeakerArrangement(&in, &out));
+    EXPECT_EQ(in, 1);
+    EXPECT_EQ(p->dispatch(effSetSpeakerArrangement, 0, 0, nullptr), 0);
+    EXPECT_EQ(p->dispatch(effGetSpeakerArrangement, 0, 0, nullptr), 0);
+}
+
 TEST(Vst2Effect, NoExceptionLeavesTheEffect)
 {
     auto p = loadTestGain();
@@ -323,7 +345,10 @@ TEST(Vst2Effect, MidiEventsReachProcessEvents)
 // A short stereo float WAV of distinct values.
 std::string writeRamp(const std::string& name, int frames, int rate)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    // The process id keeps concurrent runs (other build trees) apart.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              (std::to_string(::getpid()) + "_" + name))
+                                 .string();
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 2;

@@ -1,5 +1,7 @@
 // Runs the vsthost program on the layer's test plug-in and checks its exit codes and reports.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sndfile.h>
 
 #include <cstdio>
@@ -39,7 +41,10 @@ RunResult run(const std::string& args)
 
 std::string tempPath(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / ("vsthost_test_" + name)).string();
+    // The process id keeps concurrent runs (other build trees) apart.
+    return (std::filesystem::temp_directory_path() /
+            ("vsthost_test_" + std::to_string(::getpid()) + "_" + name))
+        .string();
 }
 
 std::string writeConstant(const std::string& path, float value, int frames)
