@@ -98,8 +98,7 @@ Signal equalizerMagnitudes(const EqualizerSettings& eq, double sampleRate, int b
     return m;
 }
 
-Signal makeEqualizerKernel(const EqualizerSettings& eq, double sampleRate, int length,
-                           int channels)
+Signal makeEqualizerKernel(const EqualizerSettings& eq, double sampleRate, int length, int channels)
 {
     if (length < 2 || nextPowerOfTwo(length) != length)
         throw std::invalid_argument("makeEqualizerKernel: length must be a power of two >= 2");
@@ -212,8 +211,8 @@ std::vector<Signal> earlyReflections(const SignalFormat& input, const SignalForm
                 if (target.kind > 1 || source.kind > 1)
                     continue;
                 const float d = std::fabs(target.y - source.y) / 2.0f;
-                const int offset = toSamples(
-                    static_cast<double>(size * (r.time + d * l3) * 0.001f) * fs);
+                const int offset =
+                    toSamples(static_cast<double>(size * (r.time + d * l3) * 0.001f) * fs);
                 const float amplitude = std::pow(q, size * r.time) * 0.01f *
                                         std::pow(10.0f, r.level / 20.0f) *
                                         std::pow(10.0f, -6.0f * d / 20.0f);
@@ -238,8 +237,8 @@ std::vector<Signal> earlyResponse(const SignalFormat& input, const SignalFormat&
     std::vector<Signal> response = earlyReflections(input, output, settings);
     if (response.empty())
         return response;
-    const Signal kernel = makeEqualizerKernel(
-        settings.equalizer, input.sampleRate, earlyKernelLength(input.sampleRate), input.channels);
+    const Signal kernel = makeEqualizerKernel(settings.equalizer, input.sampleRate,
+                                              earlyKernelLength(input.sampleRate), input.channels);
     const float level = std::pow(10.0f, settings.earlyLevel / 20.0f);
     for (Signal& r : response)
         r = filterWithKernel(r, kernel) * level;

@@ -31,22 +31,48 @@ void PhaseDecorrelator::prepare(const SignalFormat& format, float duration, floa
         for (int n = 0; n < responseLength; ++n)
             w[n] = top - static_cast<float>(n) * step;
     }
-    window = window.replicate(channels);
-
     NoiseGenerator noise(channels, 1.0f, 0.0f, 1);
-    Signal x = noise.generate(points);
-    const Signal ones(channels, bins, 1.0f);
-    ComplexSignal spectrum(channels, bins);
+    const Signal start = noise.generate(points);
+
+    // Channels that start from the same noise end with the same phases; the generator seeds
+    // every channel alike, so the projection usually runs once and is copied.
+    bool identical = true;
+    for (int c = 1; c < channels && identical; ++c)
+        identical =
+            std::equal(start.channelData(0), start.channelData(0) + points, start.channelData(c));
+    const int work = identical ? 1 : channels;
+    Signal x = identical ? start.channel(0) : start;
+    window = window.replicate(work);
+    ComplexSignal spectrum(work, bins);
 
     fft.init(points);
     for (int i = 0; i < iterations; ++i)
     {
         fft.forward(x, spectrum);
-        fft.inverse(polarToComplex(ones, phase(spectrum)), x);
+        normalizeMagnitudes(spectrum);
+        fft.inverse(spectrum, x);
         x *= window;
     }
     fft.forward(x, spectrum);
-    phases = phase(spectrum);
+    phases = identical ? phase(spectrum).replicate(channels) : phase(spectrum);
+    samePhases = identical;
+}
+
+void PhaseDecorrelator::normalizeMagnitudes(ComplexSignal& spectrum)
+{
+    for (int c = 0; c < spectrum.channels(); ++c)
+    {
+        std::complex<float>* bins = spectrum.mutableChannelData(c);
+        for (int k = 0; k < spectrum.length(); ++k)
+        {
+            const float re = bins[k].real();
+            const float im = bins[k].imag();
+            const float magnitude = std::sqrt(re * re + im * im);
+            // atan2(0, 0) is 0: a zero bin becomes 1.
+            bins[k] = magnitude > 0.0f ? std::complex<float>(re / magnitude, im / magnitude)
+                                       : std::complex<float>(1.0f, 0.0f);
+        }
+    }
 }
 
 Signal PhaseDecorrelator::impulseResponse(const Signal& magnitudes)
@@ -56,11 +82,13 @@ Signal PhaseDecorrelator::impulseResponse(const Signal& magnitudes)
     if (magnitudes.channels() < 1 || magnitudes.length() != phases.length())
         throw std::invalid_argument("PhaseDecorrelator::impulseResponse: magnitudes need "
                                     "binCount() values");
+    const int work = samePhases ? 1 : phases.channels();
     const ComplexSignal spectrum =
-        polarToComplex(magnitudes.replicate(phases.channels()), phases);
+        polarToComplex(magnitudes.replicate(work), samePhases ? phases.channel(0) : phases);
     const Signal y = fft.inverse(spectrum);
     const int bins = phases.length();
-    return y.slice(0, responseLength) * (1.0f / static_cast<float>(2 * bins - 2));
+    const Signal response = y.slice(0, responseLength) * (1.0f / static_cast<float>(2 * bins - 2));
+    return samePhases ? response.replicate(phases.channels()) : response;
 }
 
 } // namespace vorn::audio

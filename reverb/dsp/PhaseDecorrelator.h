@@ -35,11 +35,17 @@ public:
     // channels x binCount() phases in radians.
     const Signal& phaseSpectra() const { return phases; }
 
+    // Every bin replaced by the unit-magnitude value of the same phase (1 for a zero bin): the
+    // projection step, equal to polarToComplex(1, phase(spectrum)) without the trigonometry.
+    static void normalizeMagnitudes(ComplexSignal& spectrum);
+
 private:
     int responseLength = 0;
     int points = 0;
     Fft fft;
     Signal phases;
+    // Every channel holds the same phases (computed once).
+    bool samePhases = false;
 };
 
 } // namespace vorn::audio

@@ -111,9 +111,8 @@ Reverberation::Reverberation() : lineOutputs(lineCount)
     equalizerFilter.setDenseSchedule();
     responseFilter.setDenseSchedule();
     for (int i = 0; i < parameterCount; ++i)
-        values[static_cast<std::size_t>(i)].store(parameterTable[static_cast<std::size_t>(i)]
-                                                      .defaultValue,
-                                                  std::memory_order_relaxed);
+        values[static_cast<std::size_t>(i)].store(
+            parameterTable[static_cast<std::size_t>(i)].defaultValue, std::memory_order_relaxed);
     for (int k = 0; k < lineCount; ++k)
         lineTimes[static_cast<std::size_t>(k)] =
             1.0f / (30.0f - static_cast<float>(k) * 16.75f / 16.0f);
@@ -193,7 +192,8 @@ void Reverberation::setParameter(int index, float newValue, bool doUpdate)
     // A NaN would pass the clamp and reach the feedback network and the integer conversions.
     if (!std::isnan(newValue))
     {
-        const float clamped = newValue < minimum ? minimum : (newValue > maximum ? maximum : newValue);
+        const float clamped =
+            newValue < minimum ? minimum : (newValue > maximum ? maximum : newValue);
         if (clamped != getParameter(index))
         {
             std::lock_guard<std::recursive_mutex> tail(tailLock);
@@ -339,7 +339,8 @@ void Reverberation::rebuildLines()
     {
         for (int i = 0; i < maxInternalChannels; ++i)
         {
-            SignalQueue& queue = lineQueues[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+            SignalQueue& queue =
+                lineQueues[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
             queue.clear();
             if (i >= c)
                 continue;
@@ -363,9 +364,8 @@ void Reverberation::designLineFilters()
     const float size = 1.0f + 4.0f * value(roomSize) / 100.0f;
     const float decay = value(decayTime);
     const float bassDecay = value(bassDecayRatio) / 100.0f * decay;
-    const double s =
-        std::sin(std::numbers::pi * static_cast<double>(std::min(value(dampingFrequency), nyquist)) /
-                 fs);
+    const double s = std::sin(std::numbers::pi *
+                              static_cast<double>(std::min(value(dampingFrequency), nyquist)) / fs);
     const double crossover = std::min(value(bassCrossover), 0.9f * nyquist);
     for (int k = 0; k < lineCount; ++k)
     {

@@ -45,32 +45,32 @@ public:
     // Parameter indices.
     enum Parameter : int
     {
-        dryLevel,          // dB, -48 .. 18, default 0
-        wetLevel,          // dB, -48 .. 18, default -15
-        decayTime,         // s, 0.1 .. 32, default 2
-        bassDecayRatio,    // %, 20 .. 200, default 100
-        bassCrossover,     // Hz, 50 .. 20000, default 250
-        dampingFrequency,  // Hz, 1000 .. 20000, default 12000
-        preDelay,          // ms, 0 .. 500, default 0
-        roomSize,          // %, 0 .. 100, default 30
-        width,             // %, 0 .. 100, default 100
-        modulationRate,    // Hz, 0.1 .. 5, default 1
-        modulationDepth,   // %, 0 .. 100, default 20
-        earlyLevel,        // dB, -48 .. 18, default 0
-        roomPattern,       // index, 0 .. 10, default 2 (rounded to an integer)
-        highPassFrequency, // Hz, 1 .. 5000, default 10
-        highPassSlope,     // dB/octave, 3 .. 24, default 24
-        lowShelfFrequency, // Hz, 20 .. 20000, default 200
-        lowShelfGain,      // dB, -12 .. 12, default 0
-        lowShelfSlope,     // dB/octave, 3 .. 24, default 12
+        dryLevel,           // dB, -48 .. 18, default 0
+        wetLevel,           // dB, -48 .. 18, default -15
+        decayTime,          // s, 0.1 .. 32, default 2
+        bassDecayRatio,     // %, 20 .. 200, default 100
+        bassCrossover,      // Hz, 50 .. 20000, default 250
+        dampingFrequency,   // Hz, 1000 .. 20000, default 12000
+        preDelay,           // ms, 0 .. 500, default 0
+        roomSize,           // %, 0 .. 100, default 30
+        width,              // %, 0 .. 100, default 100
+        modulationRate,     // Hz, 0.1 .. 5, default 1
+        modulationDepth,    // %, 0 .. 100, default 20
+        earlyLevel,         // dB, -48 .. 18, default 0
+        roomPattern,        // index, 0 .. 10, default 2 (rounded to an integer)
+        highPassFrequency,  // Hz, 1 .. 5000, default 10
+        highPassSlope,      // dB/octave, 3 .. 24, default 24
+        lowShelfFrequency,  // Hz, 20 .. 20000, default 200
+        lowShelfGain,       // dB, -12 .. 12, default 0
+        lowShelfSlope,      // dB/octave, 3 .. 24, default 12
         highShelfFrequency, // Hz, 20 .. 20000, default 2000
-        highShelfGain,     // dB, -12 .. 12, default 0
-        highShelfSlope,    // dB/octave, 3 .. 24, default 12
-        lowPassFrequency,  // Hz, 200 .. 25000, default 8000
-        lowPassSlope,      // dB/octave, 3 .. 24, default 6
-        wetOnly,           // switch (true above 0.5), default off
-        earlyOnly,         // switch, default off
-        earlyOff,          // switch, default off
+        highShelfGain,      // dB, -12 .. 12, default 0
+        highShelfSlope,     // dB/octave, 3 .. 24, default 12
+        lowPassFrequency,   // Hz, 200 .. 25000, default 8000
+        lowPassSlope,       // dB/octave, 3 .. 24, default 6
+        wetOnly,            // switch (true above 0.5), default off
+        earlyOnly,          // switch, default off
+        earlyOff,           // switch, default off
         parameterCount
     };
 
@@ -123,8 +123,10 @@ public:
     int getDecorrelatorBins();
 
 private:
-    float value(int index) const { return values[static_cast<std::size_t>(index)].load(
-        std::memory_order_relaxed); }
+    float value(int index) const
+    {
+        return values[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+    }
     bool isOn(int index) const { return value(index) > 0.5f; }
     double sampleRate() const { return inputFormat.sampleRate; }
 

@@ -58,7 +58,8 @@ inline Signal render(Reverberation& engine, const Signal& x,
 
 inline Signal render(Reverberation& engine, const Signal& x, int block, bool bypassed = false)
 {
-    return render(engine, x, [block](int) { return block; }, bypassed);
+    return render(
+        engine, x, [block](int) { return block; }, bypassed);
 }
 
 inline double peak(const Signal& s, int begin = 0, int end = -1)
@@ -77,8 +78,8 @@ inline double maxDifference(const Signal& a, const Signal& b)
     double d = 0.0;
     for (int c = 0; c < a.channels(); ++c)
         for (int t = 0; t < a.length(); ++t)
-            d = std::max(d, static_cast<double>(std::fabs(a.channelData(c)[t] -
-                                                          b.channelData(c)[t])));
+            d = std::max(d,
+                         static_cast<double>(std::fabs(a.channelData(c)[t] - b.channelData(c)[t])));
     return d;
 }
 
@@ -90,7 +91,8 @@ inline std::vector<double> bandLimit(const Signal& s, int channel, double sample
     std::vector<double> y(static_cast<std::size_t>(s.length()));
     for (int t = 0; t < s.length(); ++t)
         y[static_cast<std::size_t>(t)] = s.channelData(channel)[t];
-    auto section = [&y, sampleRate](double f, bool highPass) {
+    auto section = [&y, sampleRate](double f, bool highPass)
+    {
         const double w = 2.0 * 3.141592653589793 * f / sampleRate;
         const double c = std::cos(w);
         const double alpha = std::sin(w) / std::sqrt(2.0);
