@@ -1,5 +1,6 @@
 // The Ambidec module: its class table, the filter's setup data and the registration entries.
 #include "decoder/Ambidec.h"
+#include "decoder/DTSProperties.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/dshow/Registration.h"
 
@@ -32,6 +33,8 @@ const AMOVIESETUP_FILTER kFilter = {&CLSID_Ambidec, "Varnok's SurroundFilter", 0
 
 const CFactoryTemplate g_Templates[] = {
     {"Varnok's SurroundFilter", &CLSID_Ambidec, CAmbidec::CreateInstance, nullptr, &kFilter},
+    {"Varnok's Surround Property", &CLSID_DTSProperties, CDTSProperties::CreateInstance, nullptr,
+     nullptr},
 };
 const int g_cTemplates = sizeof g_Templates / sizeof g_Templates[0];
 

@@ -66,6 +66,9 @@ private:
     Inner m_inner;
     IUnknown* m_pUnknown;
     const char* m_pName;
+
+protected:
+    // For classes that do work of their own on the last release.
     std::atomic<long> m_cRef{0};
 };
 

@@ -14,6 +14,11 @@ void CoTaskMemFree(void* p)
     std::free(p);
 }
 
+HRESULT CoInitialize(void*)
+{
+    return S_OK;
+}
+
 std::string GuidToString(REFGUID g)
 {
     char text[40];

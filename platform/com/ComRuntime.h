@@ -9,6 +9,10 @@
 void* CoTaskMemAlloc(std::size_t size);
 void CoTaskMemFree(void* p);
 
+// Enters a single-threaded apartment: in-process objects on one thread need no set-up here,
+// so this only answers S_OK.
+HRESULT CoInitialize(void* reserved);
+
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case.
 std::string GuidToString(REFGUID guid);
 // Parses the form above (braces required, either case); false on any other text.

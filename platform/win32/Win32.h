@@ -326,6 +326,8 @@ static constexpr int VK_SHIFT = 0x10;
 static constexpr int VK_CONTROL = 0x11;
 static constexpr int VK_ESCAPE = 0x1B;
 static constexpr int VK_SPACE = 0x20;
+static constexpr int VK_PRIOR = 0x21;
+static constexpr int VK_NEXT = 0x22;
 static constexpr int VK_END = 0x23;
 static constexpr int VK_HOME = 0x24;
 static constexpr int VK_LEFT = 0x25;
@@ -363,6 +365,7 @@ static constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 static constexpr DWORD BS_CHECKBOX = 0x0002;
 static constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
 static constexpr DWORD BS_RADIOBUTTON = 0x0004;
+static constexpr DWORD BS_GROUPBOX = 0x0007; // a labelled frame; takes no input
 static constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
 static constexpr DWORD BS_TYPEMASK = 0x000F;
 static constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
@@ -465,6 +468,11 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
 // classes have their own default procedures.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND GetDlgItem(HWND dialog, int id);
+static constexpr UINT GW_HWNDNEXT = 2;
+static constexpr UINT GW_CHILD = 5;
+// Children in creation order (a dialog's controls in template order): GW_CHILD gives the first
+// child, GW_HWNDNEXT the next sibling; NULL at the end.
+HWND GetWindow(HWND window, UINT command);
 int GetDlgCtrlID(HWND window);
 int GetSystemMetrics(int index);
 
@@ -630,5 +638,82 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
 // number of faces. The data is copied. NULL when FreeType cannot read it.
 HANDLE AddFontMemResourceEx(void* data, DWORD size, void* reserved, DWORD* count);
 BOOL RemoveFontMemResourceEx(HANDLE fonts);
+
+// ---- String resources and locale -------------------------------------------------------------
+// String tables are registered by id like dialog templates; the text is not copied and must
+// outlive its use. A later registration replaces an earlier one.
+void RegisterStringResource(HINSTANCE instance, UINT id, LPCSTR text);
+// Copies the string (cut to size - 1 characters) and returns its length; 0 when it is missing.
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+
+using LCID = DWORD;
+// 1042 (Korean) when LC_ALL, LC_MESSAGES or LANG names Korean, else 1033 (US English).
+LCID GetUserDefaultLCID();
+
+// ---- Common controls: trackbar and tab control -----------------------------------------------
+// Registers "msctls_trackbar32" and "SysTabControl32"; windows of those classes can be made
+// only after this call. Safe to call more than once.
+void InitCommonControls();
+
+inline constexpr LPCSTR TRACKBAR_CLASSA = "msctls_trackbar32";
+inline constexpr LPCSTR WC_TABCONTROLA = "SysTabControl32";
+
+// Trackbar styles, messages and scroll codes. A trackbar tells its parent of every change with
+// WM_VSCROLL (TBS_VERT) or WM_HSCROLL: LOWORD(wParam) the code, HIWORD(wParam) the position for
+// TB_THUMBTRACK and TB_THUMBPOSITION, lParam the trackbar. A drag sends TB_THUMBTRACK for each
+// move and TB_THUMBPOSITION then TB_ENDTRACK on release; a click beside the thumb pages once and
+// sends TB_ENDTRACK on release; keys send their code and TB_ENDTRACK when released. Vertical
+// trackbars run from the minimum at the top to the maximum at the bottom.
+static constexpr DWORD TBS_AUTOTICKS = 0x0001;
+static constexpr DWORD TBS_VERT = 0x0002;
+static constexpr DWORD TBS_BOTH = 0x0008;
+static constexpr DWORD TBS_NOTICKS = 0x0010;
+static constexpr UINT TBM_GETPOS = WM_USER;
+static constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+static constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+static constexpr UINT TBM_SETPOS = WM_USER + 5;   // wParam redraw, lParam position (clamped)
+static constexpr UINT TBM_SETRANGE = WM_USER + 6; // wParam redraw, lParam MAKELPARAM(min, max)
+static constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
+static constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
+static constexpr WORD TB_LINEUP = 0;
+static constexpr WORD TB_LINEDOWN = 1;
+static constexpr WORD TB_PAGEUP = 2;
+static constexpr WORD TB_PAGEDOWN = 3;
+static constexpr WORD TB_THUMBPOSITION = 4;
+static constexpr WORD TB_THUMBTRACK = 5;
+static constexpr WORD TB_TOP = 6;
+static constexpr WORD TB_BOTTOM = 7;
+static constexpr WORD TB_ENDTRACK = 8;
+
+// Tab control: one row of tabs above a display area. A click on another tab sends WM_NOTIFY
+// TCN_SELCHANGING (a nonzero answer keeps the old tab), then TCN_SELCHANGE, to the parent.
+static constexpr DWORD TCS_MULTILINE = 0x0200;
+static constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+static constexpr UINT TCM_INSERTITEMA = 0x1307; // wParam index, lParam TCITEMA*; the new index
+static constexpr UINT TCM_GETCURSEL = 0x130B;
+static constexpr UINT TCM_SETCURSEL = 0x130C;
+// wParam FALSE: window rectangle -> display area; TRUE: display area -> window rectangle.
+static constexpr UINT TCM_ADJUSTRECT = 0x1328;
+static constexpr UINT TCIF_TEXT = 0x0001;
+static constexpr UINT TCN_SELCHANGE = UINT(-551);
+static constexpr UINT TCN_SELCHANGING = UINT(-552);
+
+struct TCITEMA
+{
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+
+struct NMHDR
+{
+    HWND hwndFrom;
+    uintptr_t idFrom;
+    UINT code;
+};
 
 } // namespace vorn::win32

@@ -220,12 +220,47 @@ void buttonClicked(WindowRecord& record, ButtonState& st)
     notifyParent(record, BN_CLICKED);
 }
 
+// A group box: its caption on a frame; mouse and keys pass it by.
+LRESULT groupBoxProc(HWND window, WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+        return 0;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        Surface& s = record.surface;
+        fillSurface(s, 0, 0, s.width, s.height, kFace);
+        RECT m{0, 0, 0, 0};
+        SelectObject(dc, record.font ? HGDIOBJ(record.font) : HGDIOBJ(defaultFont()));
+        DrawTextA(dc, record.text.c_str(), -1, &m, DT_CALCRECT | DT_SINGLELINE);
+        int textHeight = m.bottom - m.top;
+        frame(s, 0, textHeight / 2, s.width, s.height - textHeight / 2, 0xFFDCDCDCu);
+        if (!record.text.empty())
+        {
+            fillSurface(s, 6, 0, m.right - m.left + 4, textHeight, kFace);
+            text(dc, record, record.text, RECT{8, 0, s.width, textHeight}, DT_LEFT, RGB(0, 0, 0));
+        }
+        EndPaint(window, &ps);
+        return 0;
+    }
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
 LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowRecord* record = lookup(window);
     if (record == nullptr)
         return 0;
     ButtonState& st = stateOf<ButtonState>(*record);
+    if ((record->style & BS_TYPEMASK) == BS_GROUPBOX)
+        return groupBoxProc(window, *record, message, wParam, lParam);
     switch (message)
     {
     case BM_SETCHECK:

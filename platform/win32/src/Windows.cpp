@@ -1024,6 +1024,23 @@ int GetDlgCtrlID(HWND window)
     return record ? record->id : 0;
 }
 
+HWND GetWindow(HWND window, UINT command)
+{
+    WindowRecord* record = lookup(window);
+    if (record == nullptr)
+        return nullptr;
+    if (command == GW_CHILD)
+        return record->children.empty() ? nullptr : record->children.front();
+    if (command != GW_HWNDNEXT)
+        return nullptr;
+    WindowRecord* parent = lookup(record->parent);
+    if (parent == nullptr)
+        return nullptr;
+    auto& list = parent->children;
+    auto it = std::find(list.begin(), list.end(), window);
+    return it == list.end() || it + 1 == list.end() ? nullptr : *(it + 1);
+}
+
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return send(GetDlgItem(dialog, id), message, wParam, lParam);
