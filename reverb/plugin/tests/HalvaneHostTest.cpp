@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -121,8 +122,9 @@ TEST(HalvaneHostTest, Lv2LoadsInJuceHost)
 {
     // JUCE's LV2 host scans ~/.lv2 when it is made (a second scan of the same world leaks in
     // its LV2 library), so a scratch home links our bundle there.
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("halvane-lv2-home", "", false);
+    const auto home =
+        juce::File::getSpecialLocation(juce::File::tempDirectory)
+            .getNonexistentChildFile("halvane-lv2-home-" + juce::String(getpid()), "", false);
     ASSERT_TRUE(home.getChildFile(".lv2").createDirectory());
     ASSERT_TRUE(
         juce::File(HALVANE_LV2_DIR)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace halvane::test
 {
 
@@ -43,7 +45,7 @@ class ScratchEnvironment
 public:
     ScratchEnvironment()
         : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("halvane-test", "", false))
+                   .getNonexistentChildFile("halvane-test-" + juce::String(getpid()), "", false))
     {
         root.createDirectory();
         module().createDirectory();
