@@ -25,6 +25,8 @@ void TnInputCheck::erase(TnCanvas& canvas)
     else if (view != nullptr)
         view->drawBackgroundUnderClip(canvas);
     redrawFlag = true;
+    // Erased once: a hidden control must not wipe what shown controls draw later.
+    drawn = false;
 }
 
 void TnInputCheck::paintIfNeeded(TnCanvas& canvas)

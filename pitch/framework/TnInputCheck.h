@@ -34,7 +34,7 @@ public:
     const char* getClassName() const override { return "TnInputCheck"; }
 
     virtual void invalidate() { redrawFlag = true; }
-    // Puts back what lay under the control (only once drawn).
+    // Puts back what lay under the control (only once drawn); then it counts as not drawn.
     virtual void erase(TnCanvas& canvas);
     virtual void paintIfNeeded(TnCanvas& canvas);
     virtual bool needsRedraw() { return !drawn || redrawFlag; }

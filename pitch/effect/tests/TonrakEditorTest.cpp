@@ -588,6 +588,13 @@ TEST_F(EditorTest, HiddenControlsAreErasedAndShownOnesDrawn)
     EXPECT_EQ(pixel(5, 20), 0x0A0A0Au);  // button 1 erased
     EXPECT_EQ(pixel(30, 20), 0x00C800u); // button 2 on (green)
     EXPECT_EQ(pixel(30, 0), 0x0000C8u);  // its frame (blue)
+    // Later paints erase nothing again: the hidden button does not wipe button 2.
+    view->requestRepaint();
+    pump();
+    view->requestRepaint();
+    pump();
+    EXPECT_EQ(pixel(30, 20), 0x00C800u);
+    EXPECT_FALSE(view->control(0)->isDrawn());
 }
 
 // ---- Note buttons, dialog, graph -------------------------------------------------------------

@@ -81,9 +81,8 @@ TEST(TonrakX11Test, EditorInsideAForeignWindow)
         TonrakEffect effect(host);
         ASSERT_TRUE(attachTonrakEditor(&effect));
         AEffect* a = effect.getAeffect();
-        ASSERT_EQ(a->dispatcher(a, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x51)),
-                                0.0f),
-                  1);
+        ASSERT_EQ(
+            a->dispatcher(a, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x51)), 0.0f), 1);
         platform::processMessages();
         auto* editor = static_cast<TnEditor*>(effect.getEditor());
         expected = platform::screenshot(editor->editorWindow()->handle());
@@ -107,9 +106,9 @@ TEST(TonrakX11Test, EditorInsideAForeignWindow)
         TonrakEffect effect(host);
         ASSERT_TRUE(attachTonrakEditor(&effect));
         AEffect* a = effect.getAeffect();
-        ASSERT_EQ(a->dispatcher(a, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(frame)),
-                                0.0f),
-                  1);
+        ASSERT_EQ(
+            a->dispatcher(a, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(frame)), 0.0f),
+            1);
         idleFor(a, 400);
 
         // Our window is a child of the host's, of the editor's size.
@@ -126,8 +125,7 @@ TEST(TonrakX11Test, EditorInsideAForeignWindow)
         free(g);
 
         const std::string shot = "tonrak_x11.png";
-        ASSERT_EQ(std::system(("import -window " + std::to_string(frame) + " " + shot).c_str()),
-                  0);
+        ASSERT_EQ(std::system(("import -window " + std::to_string(frame) + " " + shot).c_str()), 0);
         int w = 0, h = 0;
         std::vector<uint32_t> got;
         ASSERT_TRUE(readPng(shot.c_str(), w, h, got));
