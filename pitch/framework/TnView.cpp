@@ -199,7 +199,9 @@ void TnView::drawFooter(TnCanvas& canvas)
         fx->getVendorString(vendor);
         fx->getProductString(product);
     }
-    std::snprintf(left, sizeof left, "%s %s", vendor, product);
+    // At most 127 characters; a longer text is cut.
+    if (std::snprintf(left, sizeof left, "%s %s", vendor, product) < 0)
+        left[0] = 0;
 
     LOGFONTA lf{};
     lf.lfHeight = kFooterHeight;
