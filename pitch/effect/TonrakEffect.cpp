@@ -1,6 +1,9 @@
 // The pitch-correction effect.
 #include "pitch/effect/TonrakEffect.h"
 
+#include "pitch/effect/ScaleDialog.h"
+#include "pitch/framework/TnEditor.h"
+#include "pitch/framework/TnEditorWindow.h"
 #include "pitch/framework/TnEffectCommand.h"
 #include "pitch/framework/TnLogRangeParam.h"
 #include "pitch/framework/TnRangeParam.h"
@@ -97,7 +100,8 @@ int roundHalfAway(double v)
 }
 } // namespace
 
-TonrakEffect::TonrakEffect(audioMasterCallback host) : TnEffect(host, kParameters)
+TonrakEffect::TonrakEffect(audioMasterCallback host)
+    : TnEffect(host, kParameters), dialog(new (std::nothrow) ScaleDialog)
 {
     setUniqueID(fourCharacters("qzEk"));
     canProcessReplacing(true);
@@ -114,7 +118,30 @@ TonrakEffect::TonrakEffect(audioMasterCallback host) : TnEffect(host, kParameter
         setSampleRate(44100.0f); // the host's rate was not usable
 }
 
-TonrakEffect::~TonrakEffect() = default;
+TonrakEffect::~TonrakEffect()
+{
+    // The editor reads the engine and the dialog: it goes first.
+    AEffEditor* attached = editor;
+    setEditor(nullptr);
+    delete attached;
+}
+
+TnEditor* TonrakEffect::tnEditor() const
+{
+    // The only editor this effect is given is the skin editor.
+    return static_cast<TnEditor*>(editor);
+}
+
+void TonrakEffect::runScaleDialog()
+{
+    if (!dialog)
+        return;
+    TnEditor* e = tnEditor();
+    vorn::win32::HWND owner = nullptr;
+    if (e != nullptr && e->isOpen() && e->editorWindow() != nullptr)
+        owner = e->editorWindow()->handle();
+    dialog->runFor(*this, owner);
+}
 
 void TonrakEffect::addParameters()
 {
@@ -211,6 +238,8 @@ void TonrakEffect::allParametersChanged()
     e.setCalibration(p[kCalibration]);
     for (int i = 0; i < 12; ++i)
         e.setNoteEnabled(i, p[kNote00 + i] >= 0.5);
+    if (TnEditor* attached = tnEditor())
+        attached->refresh();
 }
 
 void TonrakEffect::editorShown()
@@ -227,7 +256,8 @@ void TonrakEffect::editorHidden()
 
 void TonrakEffect::runCommand(int index)
 {
-    (void)index; // "SelectScale" opens the key and scale dialog of the editor
+    if (index == 0)
+        runScaleDialog();
 }
 
 void TonrakEffect::midiEvent(const VstMidiEvent& event)
@@ -330,6 +360,9 @@ void TonrakEffect::process(Sample** inputs, Sample** outputs, VstInt32 frames)
         processLoop<Sample, false, true>(inputs, outputs, frames);
     else
         processLoop<Sample, false, false>(inputs, outputs, frames);
+    // The one call from the audio thread into the editor: no allocation, no lock.
+    if (TnEditor* attached = tnEditor())
+        attached->refresh();
 }
 
 void TonrakEffect::processReplacing(float** inputs, float** outputs, VstInt32 frames)

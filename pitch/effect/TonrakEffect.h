@@ -6,6 +6,11 @@
 #include "pitch/effect/PitchEngine.h"
 #include "pitch/framework/TnEffect.h"
 
+#include <memory>
+
+class ScaleDialog;
+class TnEditor;
+
 class TonrakEffect : public TnEffect
 {
 public:
@@ -57,6 +62,12 @@ public:
     void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames) override;
 
+    // Shows the key and scale dialog and applies the choice. GUI thread.
+    void runScaleDialog();
+    ScaleDialog* scaleDialog() const { return dialog.get(); }
+    // The attached skin editor, if any.
+    TnEditor* tnEditor() const;
+
     PitchEngine& engine() { return pitchEngine; }
     const MidiEventQueue& queue() const { return midiQueue; }
 
@@ -68,4 +79,5 @@ private:
 
     PitchEngine pitchEngine;
     MidiEventQueue midiQueue{*this};
+    std::unique_ptr<ScaleDialog> dialog;
 };

@@ -1,5 +1,7 @@
-// Plug-in entry: the host's VSTPluginMain (and main) make a TonrakEffect.
+// Plug-in entry: the host's VSTPluginMain (and main) make a TonrakEffect with its skin editor.
+#include "pitch/effect/TonrakEditorSetup.h"
 #include "pitch/effect/TonrakEffect.h"
+#include "pitch/framework/TnSkin.h"
 #include "platform/vst2/PluginEntry.h"
 
 #include <new>
@@ -8,8 +10,17 @@ namespace
 {
 AudioEffect* createTonrak(audioMasterCallback host)
 {
-    return new (std::nothrow) TonrakEffect(host);
+    auto* effect = new (std::nothrow) TonrakEffect(host);
+    if (effect != nullptr)
+        attachTonrakEditor(effect); // without a skin the effect works without an editor
+    return effect;
 }
+
+// Fonts installed from memory by a skin are removed when the module unloads.
+struct FontRemoval
+{
+    ~FontRemoval() { removeFonts(); }
+} fontRemoval;
 } // namespace
 
 VORN_VST2_PLUGIN_ENTRY(createTonrak)

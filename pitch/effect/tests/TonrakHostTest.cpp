@@ -106,7 +106,7 @@ TEST(TonrakHostTest, Identity)
     EXPECT_EQ(e->flags & effFlagsCanReplacing, effFlagsCanReplacing);
     EXPECT_EQ(e->flags & effFlagsCanDoubleReplacing, effFlagsCanDoubleReplacing);
     EXPECT_EQ(e->flags & effFlagsProgramChunks, effFlagsProgramChunks);
-    EXPECT_EQ(e->flags & effFlagsHasEditor, 0);
+    EXPECT_EQ(e->flags & effFlagsHasEditor, effFlagsHasEditor); // the embedded skin
 
     struct Capability
     {

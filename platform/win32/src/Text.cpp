@@ -26,27 +26,49 @@ struct FontFace
     int winAscent = 0;
     int winDescent = 0;
 
-    ~FontFace()
-    {
-        if (face != nullptr)
-            FT_Done_Face(face);
-    }
+    ~FontFace();
 };
 
 namespace
 {
 
+// False once the library is done (it then has released every face itself).
+bool gLibraryAlive = false;
+
+// Released when the module unloads, so a plug-in loaded and unloaded by a host leaks nothing.
+struct Library
+{
+    FT_Library handle = nullptr;
+    Library()
+    {
+        if (FT_Init_FreeType(&handle) != 0)
+            handle = nullptr;
+        gLibraryAlive = handle != nullptr;
+    }
+    ~Library()
+    {
+        gLibraryAlive = false;
+        if (handle != nullptr)
+            FT_Done_FreeType(handle);
+    }
+};
+
 FT_Library library()
 {
-    static FT_Library lib = []
-    {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0)
-            l = nullptr;
-        return l;
-    }();
-    return lib;
+    static Library lib;
+    return lib.handle;
 }
+
+} // namespace
+
+FontFace::~FontFace()
+{
+    if (face != nullptr && gLibraryAlive)
+        FT_Done_Face(face);
+}
+
+namespace
+{
 
 std::shared_ptr<FontFace> wrapFace(FT_Face face, std::shared_ptr<std::vector<uint8_t>> data)
 {
