@@ -57,22 +57,22 @@ inline void describeMenu(const juce::PopupMenu& menu, std::vector<std::string>& 
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
     {
         const auto& item = it.getItem();
-        std::string line = indent;
+        juce::String line(indent);
         if (item.isSectionHeader)
-            line += "[" + item.text.toStdString() + "]";
+            line << "[" << item.text << "]";
         else if (item.isSeparator)
-            line += "---";
+            line << "---";
         else if (item.subMenu != nullptr)
-            line += item.text.toStdString() + ">";
+            line << item.text << ">";
         else
         {
-            line += item.text.toStdString() + "#" + std::to_string(item.itemID);
+            line << item.text << "#" << item.itemID;
             if (item.isTicked)
-                line += " (ticked)";
+                line << " (ticked)";
             if (!item.isEnabled)
-                line += " (disabled)";
+                line << " (disabled)";
         }
-        lines.push_back(line);
+        lines.push_back(line.toStdString());
         if (item.subMenu != nullptr)
             describeMenu(*item.subMenu, lines, indent + "  ");
     }
