@@ -8,6 +8,32 @@
 
 #include "EditorResources.h"
 
+namespace
+{
+// JUCE brackets each wheel step as a drag; the editor tells it apart from a mouse drag.
+class MixSlider : public juce::Slider
+{
+public:
+    using juce::Slider::Slider;
+    void mouseWheelMove(const juce::MouseEvent& event,
+                        const juce::MouseWheelDetails& wheel) override
+    {
+        const juce::ScopedValueSetter<bool> turning(turningWheel, true);
+        juce::Slider::mouseWheelMove(event, wheel);
+    }
+    bool turningWheel = false;
+};
+
+bool isTurningWheel(juce::Slider* slider)
+{
+    if (auto* knob = dynamic_cast<ParameterSlider*>(slider))
+        return knob->isTurningWheel();
+    if (auto* mix = dynamic_cast<MixSlider*>(slider))
+        return mix->turningWheel;
+    return false;
+}
+} // namespace
+
 HalvaneAudioProcessorEditor::HalvaneAudioProcessorEditor(BasePlugInProcessor& p)
     : BasePluginEditor(p)
 {
@@ -26,7 +52,7 @@ HalvaneAudioProcessorEditor::HalvaneAudioProcessorEditor(BasePlugInProcessor& p)
     // Angle proportional to the square root of (value - 0.5) / 7.5.
     reverbTimeSlider->setSkewFactor(0.5);
 
-    reverbMixSlider = std::make_unique<juce::Slider>("reverbMixSlider");
+    reverbMixSlider = std::make_unique<MixSlider>("reverbMixSlider");
     addAndMakeVisible(*reverbMixSlider);
     reverbMixSlider->setTooltip(
         juce::translate("Adjusts the reverb and dry levels from all dry to all wet."));
@@ -118,8 +144,10 @@ void HalvaneAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
 
 void HalvaneAudioProcessorEditor::sliderDragStarted(juce::Slider* slider)
 {
-    if (slider == reverbTimeSlider.get() || slider == reverbMixSlider.get())
-        getPlugInProcessor().pushUndoState(); // each drag undoes in one step
+    // Each drag undoes in one step; turning the wheel pushes nothing.
+    if ((slider == reverbTimeSlider.get() || slider == reverbMixSlider.get()) &&
+        !isTurningWheel(slider))
+        getPlugInProcessor().pushUndoState();
 }
 
 void HalvaneAudioProcessorEditor::sliderDragEnded(juce::Slider*) {}

@@ -83,7 +83,10 @@ void ParameterSlider::mouseWheelMove(const juce::MouseEvent& event,
     // The momentum of a fine wheel gesture must not move the slider coarsely once the key is
     // released.
     if (!(wheel.isInertial && fineWheelActive))
+    {
+        const juce::ScopedValueSetter<bool> turning(turningWheel, true);
         juce::Slider::mouseWheelMove(event, wheel);
+    }
 }
 
 void ParameterSlider::startedDragging()

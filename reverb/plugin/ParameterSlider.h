@@ -29,6 +29,10 @@ public:
     void stoppedDragging() override;
     void valueChanged() override;
 
+    // True while the slider's own wheel handling runs: JUCE brackets each wheel step as a
+    // drag, which owners that act on drags may want to tell apart from a mouse drag.
+    bool isTurningWheel() const { return turningWheel; }
+
     // The binding acts only while true.
     bool active = true;
     // Receives the gestures and the host notification; not owned.
@@ -51,6 +55,7 @@ protected:
     virtual double now() const;
 
 private:
+    bool turningWheel = false;
     static bool isFineModifier(const juce::ModifierKeys& mods);
     bool isHorizontalStyle() const;
 };

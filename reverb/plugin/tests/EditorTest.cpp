@@ -324,6 +324,9 @@ TEST_F(EditorTest, PresetButtonsFollowTheTitleWidth)
               juce::Rectangle<int>(176 + t, 8, 640 - t - 392, 24));
     EXPECT_EQ(h.nextPresetButton->getX(), h.currentPresetButton->getRight());
     EXPECT_EQ(h.logoButton->getBounds(), juce::Rectangle<int>(8, -1, 83, 42));
+    // The pictures keep their proportions: 128 x 96 for undo, 96 x 96 for next.
+    EXPECT_EQ(h.undoButton->getIconWidthForHeight(12), 16);
+    EXPECT_EQ(h.nextPresetButton->getIconWidthForHeight(12), 12);
 }
 
 TEST_F(EditorTest, MainMenuItemsFollowTheFlags)
