@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,7 +27,9 @@ public:
         const std::lock_guard<std::mutex> lock(mutex);
         return jobs.size();
     }
-    bool stopping() const { return stop.load(); }
+    // The flag itself, to be read while the pool's destructor runs (the base destructor then
+    // holds the object, so no member of this class may be called).
+    const std::atomic<bool>& stopFlag() const { return stop; }
 
     // Appends a job without waking a worker, so idle workers stay asleep with jobs queued.
     void queueQuietly(std::function<void()> job)
@@ -182,14 +185,14 @@ TEST(ThreadPool, ShutdownWithBusyWorkersWaitsAndRunsNoQueuedJob)
     std::atomic<int> busy{0}, finished{0}, queuedRan{0};
     auto token = std::make_shared<int>(0);
     auto pool = std::make_unique<InspectablePool>(workers);
-    InspectablePool* raw = pool.get();
+    const std::atomic<bool>& stopping = pool->stopFlag();
     for (int i = 0; i < workers; ++i)
         pool->addJob(
-            [&, raw]
+            [&]
             {
                 busy++;
                 // Busy until the destructor has raised the stop flag.
-                waitUntil([&] { return raw->stopping(); });
+                waitUntil([&] { return stopping.load(); });
                 finished++;
             });
     waitUntil([&] { return busy.load() == workers; });
