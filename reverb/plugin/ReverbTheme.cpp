@@ -1,7 +1,9 @@
 // The product editor's look-and-feel, a light variant of the brushed-steel theme.
 #include "reverb/plugin/ReverbTheme.h"
 
-#include "reverb/plugin/SteelTheme.h"
+#include "reverb/plugin/ThemeRecipes.h"
+
+#include <cmath>
 
 namespace
 {
@@ -40,6 +42,94 @@ ReverbTheme::ReverbTheme() : titleFont(juce::Font::getDefaultSansSerifFontName()
 }
 
 ReverbTheme::~ReverbTheme() = default;
+
+void ReverbTheme::drawButtonBackground(juce::Graphics& g, juce::Button& button,
+                                       const juce::Colour& backgroundColour, bool isMouseOverButton,
+                                       bool isButtonDown)
+{
+    const float thickness =
+        ThemeRecipes::buttonOutlineThickness(button.isEnabled(), isMouseOverButton, isButtonDown);
+    const auto colour = createBaseColour(backgroundColour, button.hasKeyboardFocus(true),
+                                         isMouseOverButton, isButtonDown);
+    const auto area = ThemeRecipes::buttonArea(button, thickness);
+    const bool left = button.isConnectedOnLeft(), right = button.isConnectedOnRight();
+    const bool top = button.isConnectedOnTop(), bottom = button.isConnectedOnBottom();
+
+    juce::Path path;
+    path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 10.0f,
+                             10.0f, !(left || top), !(right || top), !(left || bottom),
+                             !(right || bottom));
+    g.setColour(colour);
+    g.fillPath(path);
+    g.setColour(juce::Colour(0xff424142));
+    g.strokePath(path, juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered,
+                                            juce::PathStrokeType::butt));
+}
+
+void ReverbTheme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button,
+                                   bool isMouseOverButton, bool isButtonDown)
+{
+    ThemeRecipes::drawToggleButton(*this, g, button, toggleTextHeight, isMouseOverButton,
+                                   isButtonDown);
+}
+
+void ReverbTheme::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y,
+                              float w, float h, bool ticked, bool isEnabled, bool isMouseOverButton,
+                              bool isButtonDown)
+{
+    ThemeRecipes::drawTickBox(*this, g, component, x, y, w, h, ticked, isEnabled, isMouseOverButton,
+                              isButtonDown);
+}
+
+void ReverbTheme::drawLinearSliderBackground(juce::Graphics& g, int x, int y, int width, int height,
+                                             float, float, float, const juce::Slider::SliderStyle,
+                                             juce::Slider& slider)
+{
+    ThemeRecipes::drawLinearSliderBackground(g, x, y, width, height, slider);
+}
+
+void ReverbTheme::drawLinearSliderThumb(juce::Graphics& g, int x, int y, int width, int height,
+                                        float sliderPos, float minSliderPos, float maxSliderPos,
+                                        const juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    ThemeRecipes::drawLinearSliderThumb(*this, g, x, y, width, height, sliderPos, minSliderPos,
+                                        maxSliderPos, style, slider, true);
+}
+
+void ReverbTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
+                                   float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                                   juce::Slider& slider)
+{
+    const auto geometry = ThemeRecipes::rotaryGeometry(x, y, width, height, sliderPos,
+                                                       rotaryStartAngle, rotaryEndAngle);
+    const bool over = slider.isMouseOverOrDragging() && slider.isEnabled();
+    ThemeRecipes::drawRotaryArcs(g, slider, geometry, rotaryStartAngle, rotaryEndAngle, 0.9f,
+                                 juce::Colours::black.withMultipliedAlpha(0.1f));
+
+    const float radius = geometry.radius;
+    const float cx = geometry.centreX, cy = geometry.centreY;
+    const float diameter = 0.9f * 2.0f * radius;
+    // Light grey disc with a darker ring and a white rim.
+    juce::ColourGradient knob(juce::Colours::white.withBrightness(0.9f), cx, cy,
+                              juce::Colours::white, cx, cy - diameter * 0.5f, true);
+    knob.addColour(0.8, juce::Colours::white.withBrightness(0.9f));
+    knob.addColour(0.9, juce::Colours::white.withBrightness(0.8f));
+    g.setGradientFill(knob);
+    g.fillEllipse(cx - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter);
+
+    // The pointer dot is 20 pixels across at any size, and is drawn also when disabled.
+    g.setColour(createBaseColour(findColour(juce::Slider::thumbColourId),
+                                 slider.hasKeyboardFocus(true), over, false));
+    g.fillEllipse(cx + 0.6f * radius * std::sin(geometry.angle) - 10.0f,
+                  cy - 0.6f * radius * std::cos(geometry.angle) - 10.0f, 20.0f, 20.0f);
+}
+
+void ReverbTheme::drawGroupComponentOutline(juce::Graphics& g, int width, int height,
+                                            const juce::String& text, const juce::Justification&,
+                                            juce::GroupComponent& group)
+{
+    ThemeRecipes::drawGroupComponentOutline(g, width, height, text, group, toggleTextHeight);
+}
 
 void ReverbTheme::drawEditorBackground(juce::Graphics& g, int width, int height)
 {

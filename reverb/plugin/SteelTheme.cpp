@@ -1,18 +1,16 @@
 // The framework's "Brushed steel" theme and the steel family's drawing recipes.
 #include "reverb/plugin/SteelTheme.h"
 
+#include "reverb/plugin/ThemeRecipes.h"
+
 #include <ThemeResources.h>
+
+#include <cmath>
 
 namespace
 {
 // Framework component id that this product does not build; the theme still sets it.
 constexpr int frameworkColourId2001500 = 0x2001500;
-
-// m = min(w, h), truncated to whole pixels.
-float shorterSide(juce::Rectangle<float> area)
-{
-    return (float)(int)juce::jmin(area.getWidth(), area.getHeight());
-}
 } // namespace
 
 SteelTheme::SteelTheme() : titleFont(juce::Font::getDefaultSansSerifFontName(), "Bold", 24.0f)
@@ -60,82 +58,114 @@ void SteelTheme::drawGlassRoundedRectangle(juce::Graphics& g, juce::Rectangle<fl
                                            float cornerSize, juce::Colour colour,
                                            float outlineThickness)
 {
-    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    if (!(outlineThickness < juce::jmin(w, h)))
-        return;
-
-    juce::Path path;
-    path.addRoundedRectangle(x, y, w, h, cornerSize);
-
-    {
-        const auto edge = juce::Colours::white.overlaidWith(colour.withMultipliedAlpha(0.3f));
-        juce::ColourGradient gradient(edge, 0.0f, y, edge, 0.0f, y + h, false);
-        gradient.addColour(0.4, juce::Colours::white.overlaidWith(colour));
-        g.setGradientFill(gradient);
-        g.fillPath(path);
-    }
-
-    g.setGradientFill(juce::ColourGradient(juce::Colours::white, 0.0f, y + h * 0.06f,
-                                           juce::Colours::transparentWhite, 0.0f, y + h * 0.3f,
-                                           false));
-    g.fillRoundedRectangle(x + w * 0.2f, y + h * 0.05f, w * 0.6f, h * 0.4f, cornerSize);
-
-    {
-        juce::ColourGradient gradient(
-            juce::Colours::transparentBlack, x + w * 0.5f, y + h * 0.5f,
-            juce::Colours::black.withAlpha(0.5f * outlineThickness * colour.getFloatAlpha()), x,
-            y + h * 0.5f, true);
-        gradient.addColour(0.7, juce::Colours::transparentBlack);
-        gradient.addColour(0.8, juce::Colours::black.withAlpha(0.1f * outlineThickness));
-        g.setGradientFill(gradient);
-        g.fillPath(path);
-    }
-
-    g.setColour(juce::Colours::black.withAlpha(0.5f * colour.getFloatAlpha()));
-    g.drawRoundedRectangle(x, y, w, h, cornerSize, outlineThickness);
+    ThemeRecipes::drawGlassRoundedRectangle(g, area, cornerSize, colour, outlineThickness);
 }
 
 void SteelTheme::drawSunkenDisc(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour,
                                 float outlineThickness)
 {
-    const float x = area.getX(), y = area.getY(), h = area.getHeight();
-    g.setGradientFill(
-        juce::ColourGradient(colour, x, y, colour.withMultipliedAlpha(0.3f), x, y + h, false));
-    g.fillEllipse(area);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0x80000000), x, y, juce::Colour(0x40000000),
-                                           x, y + h, false));
-    g.drawEllipse(area, outlineThickness);
+    ThemeRecipes::drawSunkenDisc(g, area, colour, outlineThickness);
 }
 
 void SteelTheme::drawSunkenBar(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
                                juce::Colour colour, float outlineThickness)
 {
-    const float x = area.getX(), y = area.getY(), m = shorterSide(area);
-    g.setGradientFill(
-        juce::ColourGradient(colour, x, y, colour.withMultipliedAlpha(0.3f), x, y + m, false));
-    g.fillRoundedRectangle(area, cornerSize);
-    g.setGradientFill(
-        juce::ColourGradient(colour, x, y, colour.withMultipliedAlpha(0.3f), x + m, y, false));
-    g.fillRoundedRectangle(area, cornerSize);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0x80000000), x, y, juce::Colour(0x40000000),
-                                           x, y + m, false));
-    g.drawRoundedRectangle(area, cornerSize, outlineThickness);
+    ThemeRecipes::drawSunkenBar(g, area, cornerSize, colour, outlineThickness);
 }
 
 void SteelTheme::drawRaisedBar(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
                                juce::Colour colour, float outlineThickness)
 {
-    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    const float m = shorterSide(area);
-    g.setGradientFill(juce::ColourGradient(colour.withMultipliedAlpha(0.3f), x, y + h - m, colour,
-                                           x, y + h, false));
-    g.fillRoundedRectangle(area, cornerSize);
-    g.setGradientFill(juce::ColourGradient(colour.withMultipliedAlpha(0.3f), x + w - m, y, colour,
-                                           x + w, y, false));
-    g.fillRoundedRectangle(area, cornerSize);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0x40000000), x, y, juce::Colour(0x80000000),
-                                           x, y + m, false));
-    g.drawRoundedRectangle(area, cornerSize, outlineThickness);
+    ThemeRecipes::drawRaisedBar(g, area, cornerSize, colour, outlineThickness);
+}
+
+void SteelTheme::drawButtonBackground(juce::Graphics& g, juce::Button& button,
+                                      const juce::Colour& backgroundColour, bool isMouseOverButton,
+                                      bool isButtonDown)
+{
+    const bool enabled = button.isEnabled();
+    const float thickness =
+        ThemeRecipes::buttonOutlineThickness(enabled, isMouseOverButton, isButtonDown);
+    const auto colour = createBaseColour(backgroundColour, button.hasKeyboardFocus(true),
+                                         isMouseOverButton, isButtonDown)
+                            .withMultipliedAlpha(enabled ? 1.0f : 0.5f);
+    const auto area = ThemeRecipes::buttonArea(button, thickness);
+    if (isButtonDown)
+        drawSunkenBar(g, area, 3.0f, colour, thickness);
+    else
+        drawRaisedBar(g, area, 3.0f, colour, thickness);
+}
+
+void SteelTheme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button,
+                                  bool isMouseOverButton, bool isButtonDown)
+{
+    ThemeRecipes::drawToggleButton(*this, g, button, toggleTextHeight, isMouseOverButton,
+                                   isButtonDown);
+}
+
+void SteelTheme::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y,
+                             float w, float h, bool ticked, bool isEnabled, bool isMouseOverButton,
+                             bool isButtonDown)
+{
+    ThemeRecipes::drawTickBox(*this, g, component, x, y, w, h, ticked, isEnabled, isMouseOverButton,
+                              isButtonDown);
+}
+
+void SteelTheme::drawLinearSliderBackground(juce::Graphics& g, int x, int y, int width, int height,
+                                            float, float, float, const juce::Slider::SliderStyle,
+                                            juce::Slider& slider)
+{
+    ThemeRecipes::drawLinearSliderBackground(g, x, y, width, height, slider);
+}
+
+void SteelTheme::drawLinearSliderThumb(juce::Graphics& g, int x, int y, int width, int height,
+                                       float sliderPos, float minSliderPos, float maxSliderPos,
+                                       const juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    ThemeRecipes::drawLinearSliderThumb(*this, g, x, y, width, height, sliderPos, minSliderPos,
+                                        maxSliderPos, style, slider, false);
+}
+
+void SteelTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
+                                  float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                                  juce::Slider& slider)
+{
+    const auto geometry = ThemeRecipes::rotaryGeometry(x, y, width, height, sliderPos,
+                                                       rotaryStartAngle, rotaryEndAngle);
+    const bool enabled = slider.isEnabled();
+    const bool over = slider.isMouseOverOrDragging() && enabled;
+    const bool focused = slider.hasKeyboardFocus(true);
+    ThemeRecipes::drawRotaryArcs(g, slider, geometry, rotaryStartAngle, rotaryEndAngle, 0.7f,
+                                 juce::Colours::black.withMultipliedAlpha(0.1f));
+
+    const float radius = geometry.radius;
+    const float diameter = 0.7f * 2.0f * radius;
+    const float knobX = geometry.centreX - diameter * 0.5f;
+    const float knobY = geometry.centreY - diameter * 0.5f;
+    const auto base = createBaseColour(juce::Colour(0xff808080), focused, over, false);
+    // Both gradient ends take their y from knobX, not knobY; the look depends on it.
+    g.setGradientFill(juce::ColourGradient(base.withMultipliedAlpha(0.3f), knobX, knobY, base,
+                                           knobX + diameter, knobX + 0.3f * diameter, false));
+    g.fillEllipse(knobX, knobY, diameter, diameter);
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withMultipliedAlpha(0.5f), knobX,
+                                           knobY, juce::Colours::black.withMultipliedAlpha(0.5f),
+                                           knobX + diameter, knobX + diameter, false));
+    g.drawEllipse(knobX, knobY, diameter, diameter, 3.0f);
+
+    const auto pointerColour =
+        enabled ? createBaseColour(findColour(juce::Slider::thumbColourId), focused, over, false)
+                : juce::Colour(0xff808080);
+    juce::LookAndFeel_V2::drawGlassSphere(
+        g, geometry.centreX + 0.45f * radius * std::sin(geometry.angle) - 3.0f,
+        geometry.centreY - 0.45f * radius * std::cos(geometry.angle) - 3.0f, 6.0f, pointerColour,
+        0.3f);
+}
+
+void SteelTheme::drawGroupComponentOutline(juce::Graphics& g, int width, int height,
+                                           const juce::String& text, const juce::Justification&,
+                                           juce::GroupComponent& group)
+{
+    ThemeRecipes::drawGroupComponentOutline(g, width, height, text, group, toggleTextHeight);
 }
 
 void SteelTheme::drawEditorBackground(juce::Graphics& g, int width, int height)
