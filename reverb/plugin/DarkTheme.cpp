@@ -2,6 +2,7 @@
 #include "reverb/plugin/DarkTheme.h"
 
 #include "reverb/plugin/EmbeddedFonts.h"
+#include "reverb/plugin/IconButton.h"
 #include "reverb/plugin/ThemeRecipes.h"
 
 #include <cmath>
@@ -473,6 +474,35 @@ void DarkTheme::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::G
         colour = colour.withAlpha(0.6f);
     g.setColour(colour);
     g.drawText(window.getName(), x, 0, width, h, juce::Justification::centredLeft, true);
+}
+
+juce::Button* DarkTheme::createDocumentWindowButton(int buttonType)
+{
+    const char* name = nullptr;
+    juce::juce_wchar glyph = 0;
+    switch (buttonType)
+    {
+    case juce::DocumentWindow::closeButton:
+        name = "close";
+        glyph = 0xf00d; // cross
+        break;
+    case juce::DocumentWindow::minimiseButton:
+        name = "minimize";
+        glyph = 0xf068; // minus
+        break;
+    case juce::DocumentWindow::maximiseButton:
+        name = "maximize";
+        glyph = 0xf096; // empty square
+        break;
+    default:
+        return nullptr;
+    }
+    auto* button = new IconButton(name);
+    button->setIconText(juce::String::charToString(glyph));
+    button->setColour(juce::TextButton::textColourOffId, findColour(widgetColourId));
+    button->setColour(juce::TextButton::textColourOnId, findColour(highlightColourId));
+    button->setFlatStyle();
+    return button;
 }
 
 void DarkTheme::drawGroupComponentOutline(juce::Graphics& g, int width, int height,

@@ -68,6 +68,8 @@ public:
     void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
                                     int titleSpaceX, int titleSpaceW, const juce::Image* icon,
                                     bool drawTitleTextOnLeft) override;
+    // Close, minimise and maximise become flat icon buttons; other types get none.
+    juce::Button* createDocumentWindowButton(int buttonType) override;
     void drawGroupComponentOutline(juce::Graphics& g, int width, int height,
                                    const juce::String& text, const juce::Justification& position,
                                    juce::GroupComponent& group) override;

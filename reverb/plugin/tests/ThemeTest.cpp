@@ -1,6 +1,7 @@
 // Themes: colour schemes, the theme operations, drawing on headless images, the embedded fonts.
 #include "reverb/plugin/BaseTheme.h"
 #include "reverb/plugin/DarkTheme.h"
+#include "reverb/plugin/IconButton.h"
 #include "reverb/plugin/ReverbTheme.h"
 #include "reverb/plugin/SteelTheme.h"
 
@@ -827,4 +828,35 @@ TEST(ThemeLifetime, ThemesInstallAndGoWithoutDanglingUse)
     EXPECT_EQ(&child.getLookAndFeel(), product.get());
     juce::Desktop::getInstance().setDefaultLookAndFeel(nullptr);
     product.reset();
+}
+
+TEST(ThemeDrawing, DarkWindowButtonsAreFlatIconButtons)
+{
+    DarkTheme theme;
+    const struct
+    {
+        int type;
+        const char* name;
+    } cases[] = {{juce::DocumentWindow::closeButton, "close"},
+                 {juce::DocumentWindow::minimiseButton, "minimize"},
+                 {juce::DocumentWindow::maximiseButton, "maximize"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<juce::Button> button(theme.createDocumentWindowButton(c.type));
+        auto* icon = dynamic_cast<IconButton*>(button.get());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getName(), c.name);
+        EXPECT_EQ(icon->getIconStyle(), IconButton::flatStyle);
+        EXPECT_EQ(icon->findColour(juce::TextButton::textColourOffId).getARGB(), 0xffc3c6ccu);
+        EXPECT_EQ(icon->findColour(juce::TextButton::textColourOnId).getARGB(), 0xffeeac18u);
+        // The glyph shows in the widget colour on a transparent (flat) background.
+        icon->setBounds(0, 0, 24, 24);
+        const auto image =
+            render(24, 24, [&](juce::Graphics& g) { icon->paintButton(g, false, false); });
+        EXPECT_GT(countPixels(image, [](juce::Colour p) { return p.getAlpha() > 128; }), 4);
+        EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0);
+    }
+    EXPECT_EQ(theme.createDocumentWindowButton(3), nullptr);
+    EXPECT_EQ(theme.createDocumentWindowButton(0), nullptr);
 }
