@@ -1,6 +1,8 @@
 // Halvane's processor, its two parameter mappings and the factory function for JUCE's wrappers.
 #include "reverb/plugin/HalvaneAudioProcessor.h"
 
+#include "reverb/plugin/HalvaneAudioProcessorEditor.h"
+
 #include "reverb/dsp/Reverberation.h"
 
 #include <algorithm>
@@ -63,16 +65,14 @@ HalvaneAudioProcessor::HalvaneAudioProcessor()
             setCurrentProgram(i);
 }
 
-// The product editor comes with the editor framework; until then hosts show their own
-// controls for the two parameters.
 juce::AudioProcessorEditor* HalvaneAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new HalvaneAudioProcessorEditor(*this);
 }
 
 bool HalvaneAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
