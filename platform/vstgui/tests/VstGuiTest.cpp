@@ -92,10 +92,10 @@ std::vector<BadPng> badPngs()
     cases.push_back({"truncated data",
                      std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)});
     std::vector<unsigned char> corrupt = good;
-    corrupt[corrupt.size() - 20] ^= 0xFF; // inside the image data: bad CRC or inflate error
+    if (corrupt.size() > 40)
+        corrupt[corrupt.size() - 20] ^= 0xFF; // inside the image data: bad CRC or inflate error
     cases.push_back({"corrupt data", corrupt});
-    // A header claiming 100000 x 100000 pixels (CRC patched by libpng's tolerance is not
-    // needed: the size check comes first).
+    // A valid picture beyond the kit's size limit.
     const std::vector<unsigned char> huge =
         makePng(5000, 1, std::vector<std::uint32_t>(5000, 0xFF000000u));
     cases.push_back({"too wide", huge});
@@ -120,12 +120,17 @@ class RecordingEditor : public AEffGUIEditor, public CControlListener
 {
 public:
     RecordingEditor() : AEffGUIEditor(nullptr) {}
-    void beginEdit(VstInt32 index) override { log += "b" + std::to_string(index); }
-    void endEdit(VstInt32 index) override { log += "e" + std::to_string(index); }
+    void beginEdit(VstInt32 index) override { record('b', index); }
+    void endEdit(VstInt32 index) override { record('e', index); }
     void valueChanged(CControl* control) override
     {
-        log += "v" + std::to_string(control->getTag());
+        record('v', control->getTag());
         values.push_back(control->getValue());
+    }
+    void record(char what, long tag)
+    {
+        log.push_back(what);
+        log.append(std::to_string(tag));
     }
     void setFrame(CFrame* f) { frame = f; }
 
