@@ -10,6 +10,7 @@
 #include "platform/win32/Win32Platform.h"
 #include "tools/host/Plugin.h"
 #include "tools/host/ProcessBlock.h"
+#include "tools/testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -461,12 +462,22 @@ TEST_F(TolvexEditorTest, ParameterChangesWhileClosedReachTheNextOpening)
     EXPECT_EQ(editor()->meterView()->thresholdOffset, 225);
 }
 
-// A host that automates from another thread: the controls follow on the next idle.
+// A host that automates from another thread (possibly its audio thread): the editor only takes
+// note, without allocating, and the controls follow on the next idle.
 TEST_F(TolvexEditorTest, ParameterFromAnotherThreadArrivesOnIdle)
 {
     open();
-    std::thread automation([this] { plugin->effect()->setParameter(plugin->effect(), 0, 0.0f); });
+    std::size_t allocations = 1;
+    std::thread automation(
+        [this, &allocations]
+        {
+            vorn::testing::AllocationCounter counter;
+            plugin->effect()->setParameter(plugin->effect(), 0, 0.0f);
+            allocations = counter.count();
+        });
     automation.join();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(handleLeft(w::platform::screenshot(window()), 71), 26 + 223); // not yet
     EXPECT_EQ(handleLeft(shot(), 71), 26);
 }
 
