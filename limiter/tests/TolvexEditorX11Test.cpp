@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +89,10 @@ TEST(TolvexEditorX11Test, OpensAsChildOfAForeignWindow)
     xcb_flush(host);
     free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr)); // round trip
 
+    // Keep the module loaded after the harness closes it, as hosts keep plug-in libraries: the
+    // window layer's process-wide state (X connection, font library) is not released on unload.
+    void* keep = dlopen(TOLVEX_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(keep, nullptr);
     std::string error;
     auto plugin = Plugin::load(TOLVEX_MODULE, {}, &error);
     ASSERT_NE(plugin, nullptr) << error;
