@@ -1,6 +1,8 @@
 // Tolvex effect: parameters, identity, latency and the audio path into the limiter engine.
 #include "limiter/Tolvex.h"
 
+#include "limiter/TolvexEditor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -80,10 +82,18 @@ Tolvex::Tolvex(audioMasterCallback host) : AudioEffectX(host, kNumPrograms, kNum
     lookahead.store(engine.lookahead());
     reportLatency();
     isSynth(false);
-    // No editor is attached; the effect is complete without one.
+    // Attaches itself (effFlagsHasEditor); the base deletes it.
+    tolvexEditor = new TolvexEditor(this);
 }
 
-Tolvex::~Tolvex() = default;
+Tolvex::~Tolvex()
+{
+    // Close while the effect is whole: closing writes editorOpen.
+    if (tolvexEditor != nullptr && tolvexEditor->getFrame() != nullptr)
+    {
+        tolvexEditor->close();
+    }
+}
 
 void Tolvex::reportLatency()
 {
@@ -184,7 +194,7 @@ void Tolvex::setParameter(VstInt32 index, float v)
             }
             store(kThresh, thresh + d);
             setParameterAutomated(kOutput, output + d);
-            if (!editorOpen)
+            if (!editorOpen.load())
             {
                 updateDisplay();
             }
@@ -215,6 +225,10 @@ void Tolvex::setParameter(VstInt32 index, float v)
         break;
     default:
         break;
+    }
+    if (tolvexEditor != nullptr)
+    {
+        tolvexEditor->setParameter(index, v);
     }
 }
 

@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cstdint>
 
+class TolvexEditor;
+
 // Parameters are normalised 0..1. Setters may run on any host thread other than the audio
 // thread; the new engine settings reach the engine at the start of the next block (or in
-// resume). The meter fields are written by the audio thread and read by an editor.
+// resume). The meter fields are written by the audio thread and read by the editor on the
+// host's idle calls.
 class Tolvex : public AudioEffectX
 {
 public:
@@ -63,7 +66,12 @@ public:
     std::int16_t thresholdPosition() const { return thresholdPos.load(std::memory_order_relaxed); }
     std::int16_t outputPosition() const { return outputPos.load(std::memory_order_relaxed); }
 
+    bool isEditorOpen() const { return editorOpen.load(); }
+
 private:
+    // The editor takes the meter values and sets editorOpen.
+    friend class TolvexEditor;
+
     // Engine settings handed from the setters to the audio thread; each counter changes with
     // every setter call, so a repeated value is applied again as the setter would.
     struct Pending
@@ -92,12 +100,13 @@ private:
     std::atomic<std::int16_t> thresholdPos{0};
     std::atomic<std::int16_t> outputPos{0};
     std::atomic<std::uint16_t> meterCountdown{75};
-    bool editorOpen = false;
+    std::atomic<bool> editorOpen{false};
     vorn::limiter::LimiterEngine engine;
     std::atomic<float> params[kNumParams];
     char programName[kProgramNameChars + 1] = {};
 
     Pending pending;
-    Applied applied;               // audio thread (or resume) only
-    std::atomic<int> lookahead{0}; // N at the current sample rate
+    Applied applied;                      // audio thread (or resume) only
+    std::atomic<int> lookahead{0};        // N at the current sample rate
+    TolvexEditor* tolvexEditor = nullptr; // owned by the base, which deletes it
 };

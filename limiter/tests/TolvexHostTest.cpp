@@ -47,7 +47,7 @@ TEST(TolvexHostTest, IdentityThroughDispatcher)
     EXPECT_EQ(e->numPrograms, 1);
     EXPECT_NE(e->flags & effFlagsCanReplacing, 0);
     EXPECT_EQ(e->flags & effFlagsCanDoubleReplacing, 0);
-    EXPECT_EQ(e->flags & effFlagsHasEditor, 0);
+    EXPECT_NE(e->flags & effFlagsHasEditor, 0);
     EXPECT_EQ(p->programName(), "Default");
     EXPECT_EQ(p->paramName(3), "ISP Detection");
     EXPECT_EQ(p->paramDisplay(0), "0.0");

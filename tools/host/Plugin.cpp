@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <dlfcn.h>
+#include <utility>
 
 namespace vorn::host
 {
@@ -86,13 +87,42 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, const HostConfig& 
     static_assert(sizeof(main) == sizeof(entry));
     std::memcpy(&main, &entry, sizeof(main));
 
+    return start(std::move(plugin), main, error);
+}
+
+std::unique_ptr<Plugin> Plugin::fromEntry(VstPluginEntryProc entry, const HostConfig& config,
+                                          std::string* error)
+{
+    std::unique_ptr<Plugin> plugin(new Plugin());
+    plugin->hostConfig = config;
+    plugin->libraryPath = "(linked in)";
+    plugin->currentRate = config.sampleRate;
+    plugin->currentBlock = config.blockSize;
+    return start(std::move(plugin), entry, error);
+}
+
+std::unique_ptr<Plugin> Plugin::start(std::unique_ptr<Plugin> plugin, VstPluginEntryProc main,
+                                      std::string* error)
+{
+    auto fail = [&](const std::string& message) -> std::unique_ptr<Plugin>
+    {
+        if (error != nullptr)
+        {
+            *error = message;
+        }
+        return nullptr;
+    };
+    const std::string path = plugin->libraryPath;
     loadingPlugin = plugin.get();
     AEffect* effect = main(&Plugin::hostCallback);
     loadingPlugin = nullptr;
     if (effect == nullptr)
     {
-        dlclose(plugin->library);
-        plugin->library = nullptr;
+        if (plugin->library != nullptr)
+        {
+            dlclose(plugin->library);
+            plugin->library = nullptr;
+        }
         return fail(path + ": the entry returned no effect");
     }
     if (effect->magic != kEffectMagic)
@@ -105,8 +135,8 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, const HostConfig& 
     plugin->aeffect = effect;
     effect->resvd1 = reinterpret_cast<VstIntPtr>(plugin.get());
     plugin->dispatch(effOpen);
-    plugin->dispatch(effSetSampleRate, 0, 0, nullptr, config.sampleRate);
-    plugin->dispatch(effSetBlockSize, 0, config.blockSize);
+    plugin->dispatch(effSetSampleRate, 0, 0, nullptr, plugin->hostConfig.sampleRate);
+    plugin->dispatch(effSetBlockSize, 0, plugin->hostConfig.blockSize);
     return plugin;
 }
 
@@ -387,6 +417,17 @@ VstIntPtr Plugin::sendMidi(const std::vector<VstMidiEvent>& events)
         slots[i] = reinterpret_cast<VstEvent*>(&stored[i]);
     }
     return dispatch(effProcessEvents, 0, 0, list);
+}
+
+bool Plugin::editorRect(ERect* rect)
+{
+    ERect* given = nullptr;
+    if (dispatch(effEditGetRect, 0, 0, &given) == 0 || given == nullptr)
+    {
+        return false;
+    }
+    *rect = *given;
+    return true;
 }
 
 std::vector<HostCall> Plugin::calls() const

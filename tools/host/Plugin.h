@@ -55,6 +55,11 @@ public:
     // effect is missing (a plug-in that answers a version-0 host with NULL gives "no effect").
     static std::unique_ptr<Plugin> load(const std::string& path, const HostConfig& config = {},
                                         std::string* error = nullptr);
+    // Starts a plug-in whose entry is linked into this process (tests that need to reach the
+    // plug-in's own window layer), exactly as load does after dlsym.
+    static std::unique_ptr<Plugin> fromEntry(VstPluginEntryProc entry,
+                                             const HostConfig& config = {},
+                                             std::string* error = nullptr);
     // Suspends the effect if resumed, sends effClose and unloads the library.
     ~Plugin();
 
@@ -117,6 +122,13 @@ public:
     // effProcessEvents with these MIDI events (types and sizes filled in). Returns the answer.
     VstIntPtr sendMidi(const std::vector<VstMidiEvent>& events);
 
+    // Editor: effEditGetRect (false when the plug-in gives no rectangle), effEditOpen with the
+    // parent's native window id, effEditIdle, effEditClose.
+    bool editorRect(ERect* rect);
+    VstIntPtr openEditor(void* parent) { return dispatch(effEditOpen, 0, 0, parent); }
+    void idleEditor() { dispatch(effEditIdle); }
+    void closeEditor() { dispatch(effEditClose); }
+
     // Recorded host callbacks (thread-safe).
     std::vector<HostCall> calls() const;
     std::size_t countCalls(VstInt32 opcode) const;
@@ -128,6 +140,8 @@ public:
 
 private:
     Plugin() = default;
+    static std::unique_ptr<Plugin> start(std::unique_ptr<Plugin> plugin, VstPluginEntryProc entry,
+                                         std::string* error);
     VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
     void* library = nullptr;
