@@ -15,9 +15,10 @@ uint32_t be32(const uint8_t* p)
 }
 
 // True when the chunk layout is one where the decoder's reading and libpng's must agree: the
-// IDAT chunks in one run, one PLTE and one tRNS before them, a palette that fits the depth and
-// an alpha table no longer than the palette. Elsewhere the two differ by design (the decoder
-// joins IDAT chunks across others and takes the last palette).
+// IDAT chunks in one run, one PLTE and one tRNS before them (for a palette image the tRNS after
+// the PLTE: libpng drops one out of that order), a palette that fits the depth and an alpha
+// table no longer than the palette. Elsewhere the two differ by design (the decoder joins IDAT
+// chunks across others, takes the last palette and reads chunks in any order).
 bool comparable(const uint8_t* data, size_t size)
 {
     if (size < 33)
@@ -48,7 +49,7 @@ bool comparable(const uint8_t* data, size_t size)
         }
         if (std::memcmp(type, "tRNS", 4) == 0)
         {
-            if (idatRuns > 0)
+            if (idatRuns > 0 || (colourType == 3 && plte == 0))
                 return false;
             ++trns;
             trnsLength = uint32_t(len);
