@@ -36,22 +36,27 @@ public:
             queue.clear();
     }
 
-    void setResponse(const std::vector<Signal>& all)
+    // Taps [max(offset, firstTap), offset + size) of every response; the taps below firstTap
+    // are left to a head that ends inside this slice.
+    void setResponse(const std::vector<Signal>& all, int firstTap)
     {
         const int p = size();
         responseLength = all.front().length();
+        cut = std::max(firstTap, start);
         responseSpectra.resize(all.size());
         for (std::size_t r = 0; r < all.size(); ++r)
         {
             const Signal& response = all[r];
             Signal slice(channelCount, fftSize, 0.0f);
-            const int m = std::min(response.length() - start, p);
-            if (m > 0)
-                slice.write(0, response, start, start + m);
+            const int end = std::min(response.length(), start + p);
+            if (end > cut)
+                slice.write(cut - start, response, cut, end);
             responseSpectra[r] = ComplexSignal(channelCount, p + 1);
             fft.forward(slice, responseSpectra[r]);
         }
     }
+
+    int firstTap() const { return cut; }
 
     // outputs[r]: channels x L, overwritten with this slice's share of response r.
     void process(const SignalRingBuffer& ring, std::vector<Signal>& outputs)
@@ -158,6 +163,7 @@ private:
     int channelCount;
     int fftSize;
     int start;
+    int cut = 0;
     int responseLength = 0;
     bool enabled = true;
     Signal timeBlock;
@@ -259,7 +265,7 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
     if (headLength > 0 && headPartition == nullptr)
         headPartition = std::make_shared<Partition>(channelCount, responseTotal, 0, headLength);
     if (headPartition != nullptr)
-        headPartition->setResponse(responses);
+        headPartition->setResponse(responses, 0);
 
     std::vector<Signal> heads;
     heads.reserve(responses.size());
@@ -277,9 +283,10 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
         // Reuse compares sizes only; with one schedule setting equal sizes imply equal offsets.
         if (partitions[i] == nullptr || partitions[i]->size() != size)
             partitions[i] = std::make_unique<Partition>(channelCount, responseTotal, offset, size);
-        partitions[i]->setResponse(responses);
-        setPartitionEnabled(*partitions[i],
-                            headPartition == nullptr || partitions[i]->offset() >= headLength);
+        const int head = headPartition != nullptr ? headLength : directTaps;
+        const Coverage coverage = coverageOf(offset, size, head);
+        partitions[i]->setResponse(responses, coverage.firstTap);
+        setPartitionEnabled(*partitions[i], coverage.enabled);
         offset += size;
     }
     partitions.resize(sizes.size());
@@ -287,6 +294,16 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
 
     // Only ever raised: lowering it while keeping the storage would scramble the history.
     input.grow(coveredLength + std::max(headLength, directTaps) + input.headroom());
+}
+
+FirFilter::Coverage FirFilter::coverageOf(int offset, int size, int headEnd)
+{
+    // Every tap exactly once: the head takes [0, headEnd), a slice that starts below headEnd
+    // keeps only its taps from headEnd on (the dense schedule's offsets are not powers of two,
+    // so a power-of-two head may end inside a slice), and a slice inside the head is idle.
+    if (offset + size <= headEnd)
+        return {false, offset};
+    return {true, std::max(offset, headEnd)};
 }
 
 void FirFilter::setPartitionEnabled(Partition& partition, bool enabled)
@@ -320,10 +337,21 @@ void FirFilter::configureHead(int length)
     else
     {
         headPartition = std::make_shared<Partition>(channelCount, responseTotal, 0, candidate);
-        headPartition->setResponse(responses);
+        headPartition->setResponse(responses, 0);
     }
+    const int head = candidate > 0 ? candidate : directTaps;
     for (auto& p : partitions)
-        setPartitionEnabled(*p, p->offset() >= candidate);
+    {
+        const Coverage coverage = coverageOf(p->offset(), p->size(), head);
+        if (coverage.enabled && coverage.firstTap != p->firstTap())
+        {
+            // The head now ends elsewhere inside this slice: new spectra, and what was computed
+            // with the old ones is recomputed from the input history.
+            p->setResponse(responses, coverage.firstTap);
+            p->clearOutput();
+        }
+        setPartitionEnabled(*p, coverage.enabled);
+    }
     headLength = candidate;
 }
 

@@ -76,6 +76,15 @@ public:
 private:
     class Partition;
 
+    // Whether a tail slice [offset, offset + size) runs beside a head that covers taps
+    // [0, headEnd), and the first tap it then delivers.
+    struct Coverage
+    {
+        bool enabled;
+        int firstTap;
+    };
+    static Coverage coverageOf(int offset, int size, int headEnd);
+
     void configureHead(int blockLength);
     void setPartitionEnabled(Partition& partition, bool enabled);
     void prepareBlock(const Signal& in);

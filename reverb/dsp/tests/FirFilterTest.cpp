@@ -388,6 +388,64 @@ TEST(FirFilterTest, LongDenseResponseAfterReset)
     expectConvolution(y, x, h, 0, indices);
 }
 
+// Long host blocks: a power-of-two head of 8192, 16384 or 32768 ends inside a slice of the
+// dense schedule ([5120, 9216), [9216, 17408), [17408, 33792)); every tap must still count
+// exactly once. The response is sparse (random taps plus every tap around the head ends and the
+// slice edges) so that the direct convolution stays cheap.
+TEST(FirFilterTest, LongBlocksCoverEveryTapOnce)
+{
+    const int n = 70000;
+    Signal h(1, n, 0.0f);
+    TestRandom random(81);
+    float* taps = h.mutableChannelData(0);
+    for (int j = 0; j < n; j += 1 + random.below(60))
+        taps[j] = static_cast<float>(random.next());
+    for (const int edge : {4096, 5120, 8192, 9216, 16384, 17408, 32768, 33792, 66560})
+        for (int j = edge - 40; j < edge + 40; ++j)
+            taps[j] = static_cast<float>(random.next());
+    std::vector<std::pair<int, double>> sparse;
+    for (int j = 0; j < n; ++j)
+        if (taps[j] != 0.0f)
+            sparse.emplace_back(j, taps[j]);
+
+    const Signal x = randomSignal(1, n + 3 * 32768 + 11, 82);
+    const float* xs = x.channelData(0);
+    std::vector<double> expected(static_cast<std::size_t>(x.length()), 0.0);
+    for (int t = 0; t < x.length(); ++t)
+        for (const auto& [j, value] : sparse)
+        {
+            if (j > t)
+                break;
+            expected[static_cast<std::size_t>(t)] += value * xs[t - j];
+        }
+    const double tolerance = 2e-6 * absoluteSum(taps, n);
+
+    const std::vector<std::vector<int>> sequences = {
+        {8192}, {16384}, {32768}, {5000}, {12289}, {40000}, {8192, 1000, 16384, 32768, 777}};
+    for (const bool dense : {false, true})
+        for (const std::vector<int>& blocks : sequences)
+        {
+            SCOPED_TRACE(std::string(dense ? "dense " : "plain ") + std::to_string(blocks.front()) +
+                         (blocks.size() > 1 ? " switching" : ""));
+            FirFilter filter;
+            if (dense)
+                filter.setDenseSchedule();
+            filter.setImpulseResponse(h);
+            const Signal y = runFilter(filter, x, blocks);
+            int failures = 0;
+            double worst = 0.0;
+            for (int t = 0; t < x.length(); ++t)
+            {
+                const double e =
+                    std::fabs(y.channelData(0)[t] - expected[static_cast<std::size_t>(t)]);
+                worst = std::max(worst, e);
+                if (e > tolerance)
+                    ++failures;
+            }
+            EXPECT_EQ(failures, 0) << "largest error " << worst << ", tolerance " << tolerance;
+        }
+}
+
 TEST(FirFilterTest, CallerErrorsRaise)
 {
     FirFilter empty;
