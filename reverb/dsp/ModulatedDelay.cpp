@@ -93,10 +93,12 @@ Signal ModulatedDelay::process(const Signal& in)
     history.skip(upLength);
 
     const Signal m = modulation.generate(length);
-    const float fs = static_cast<float>(rateHz);
-    const float os = static_cast<float>(oversampling);
-    // Positions stay inside the window by construction; the guards catch float rounding at its
-    // last sample and a non-finite modulation value.
+    // Positions in double: in float the fraction would lose bits as j grows, so the output
+    // would depend on how the host cuts the stream into blocks.
+    const double fs = static_cast<double>(static_cast<float>(rateHz));
+    const double os = oversampling;
+    // Positions stay inside the window by construction; the guards catch rounding at its last
+    // sample and a non-finite modulation value.
     const int lastIndex = window.length() - 2;
     Signal out(channelCount, length);
     for (int c = 0; c < channelCount; ++c)
@@ -106,15 +108,15 @@ Signal ModulatedDelay::process(const Signal& in)
         float* y = out.mutableChannelData(c);
         for (int j = 0; j < length; ++j)
         {
-            float u = ((mc[j] + centre) * fs + static_cast<float>(j)) * os;
-            if (!(u >= 0.0f))
-                u = 0.0f;
+            double u = (static_cast<double>(mc[j] + centre) * fs + j) * os;
+            if (!(u >= 0.0))
+                u = 0.0;
             int i = lastIndex;
             float f = 1.0f;
-            if (u < static_cast<float>(lastIndex + 1))
+            if (u < static_cast<double>(lastIndex + 1))
             {
                 i = static_cast<int>(u);
-                f = u - static_cast<float>(i);
+                f = static_cast<float>(u - i);
             }
             y[j] = (1.0f - f) * w[i] + f * w[i + 1];
         }

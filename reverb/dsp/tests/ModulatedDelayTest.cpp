@@ -181,5 +181,26 @@ TEST(ModulatedDelayTest, ResetEqualsFreshDelay)
         ASSERT_EQ(a.channelData(0)[n], b.channelData(0)[n]) << n;
 }
 
+// The read position of a sample must not depend on where its block starts: blocks of 32768
+// give what blocks of 512 give, to float rounding of the interpolation alone.
+TEST(ModulatedDelayTest, LongBlocksReadWhereShortOnesDo)
+{
+    const Signal x = randomSignal(1, 3 * 32768, 85);
+    auto run = [&x](int block)
+    {
+        ModulatedDelay delay;
+        delay.prepare(1, 96000.0);
+        delay.setParameters(0.0f, 0.003f, 1.0f, 0.0f, 0.0f);
+        return runDelay(delay, x, block);
+    };
+    const Signal a = run(512);
+    const Signal b = run(32768);
+    double worst = 0.0;
+    for (int n = 0; n < x.length(); ++n)
+        worst = std::max(worst,
+                         static_cast<double>(std::fabs(a.channelData(0)[n] - b.channelData(0)[n])));
+    EXPECT_LT(worst, 1e-5);
+}
+
 } // namespace
 } // namespace vorn::audio
