@@ -10,8 +10,9 @@
 // - Element-wise functions accept a destination equal to a source (in place), not a partial
 //   overlap.
 // - Functions are thread-safe as long as two threads do not share a destination, state or
-//   set-up. The real FFT needs the plans made by ippInit; every FFT entry runs it on
-//   first use (under a mutex), so no planning ever happens later on an audio thread.
+//   set-up. The real FFT plans each size when the first set-up of that size is initialised
+//   (ippsFFTInit_R_32f, under a mutex); transforms never plan, so an audio thread that only
+//   transforms never waits for the planner.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +54,8 @@ enum : IppStatus
     ippStsAlignErr = -60,        // a set-up or state buffer that the kit did not lay out
 };
 
-// Largest FFT order (2^17 points) for which plans are made at start-up.
-constexpr int ippMaxFftOrder = 17;
+// Largest FFT order (2^20 points).
+constexpr int ippMaxFftOrder = 20;
 
 // FFT normalisation flags. The library uses only IPP_FFT_NODIV_BY_ANY.
 enum : int
@@ -103,7 +104,7 @@ void ippsFree(void* ptr);
 const char* ippGetStatusString(IppStatus status);
 
 // ---- Start-up. ippInit picks the fastest code path for this processor (AVX2 with FMA or
-// plain loops) and builds every FFT plan; it is idempotent and thread-safe.
+// plain loops); it is idempotent and thread-safe.
 // ippSetFlushToZero and ippSetDenormAreZeros switch the calling thread's SSE modes; pUMask may
 // be null. ippSetNumThreads accepts any n >= 1 (the kit never starts threads).
 IppStatus ippInit();
@@ -156,9 +157,11 @@ IppStatus ippsConvert_64f32f(const Ipp64f* pSrc, Ipp32f* pDst, int len);
 // Im(0) = Im(N/2) = 0. Only IPP_FFT_NODIV_BY_ANY (no scaling either way) and the other DIV
 // flags are accepted; the hint is ignored.
 // GetSize gives the byte sizes of the set-up block, of its initialisation buffer and of the
-// work buffer; Init lays the set-up out in pSpec (pSpecBuffer may be null) and returns
-// its address in *ppFFTSpec. The transforms take any alignment and also work in place
-// (pSrc == pDst); pBuffer may be null except in place, where it must have the work size.
+// work buffer; Init makes FFTW's plans of that size unless they exist (ippStsMemAllocErr when
+// FFTW cannot), lays the set-up out in pSpec (pSpecBuffer may be null) and returns its address
+// in *ppFFTSpec. The transforms take any alignment and also work in place (pSrc == pDst).
+// pBuffer must have the work size for the inverse always and for the forward in place; the
+// forward out of place takes null.
 IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
                                int* pSpecBufferSize, int* pBufferSize);
 IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag,
@@ -167,7 +170,7 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag,
 IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pSpec,
                                 Ipp8u* pBuffer);
 // pSrc: N + 2 floats (CCS, imaginary parts of bins 0 and N/2 ignored); pDst: N reals. The
-// input is preserved.
+// input is preserved (the transform runs on a copy in pBuffer).
 IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pSpec,
                                 Ipp8u* pBuffer);
 

@@ -15,7 +15,6 @@ namespace
 
 std::mutex initMutex;
 std::atomic<bool> initialised{false};
-IppStatus initStatus = ippStsNoErr;
 std::atomic<const detail::Kernels*> current{&detail::referenceKernels};
 
 bool cpuHasAvx2Fma()
@@ -118,7 +117,7 @@ const char* ippGetStatusString(IppStatus status)
     case ippStsBadArgErr:
         return "Argument out of range";
     case ippStsFftOrderErr:
-        return "FFT order out of range (size not a power of two from 1 to 131072)";
+        return "FFT order out of range (size not a power of two from 1 to 1048576)";
     case ippStsFftFlagErr:
         return "Unknown FFT normalisation flag";
     case ippStsDivByZeroErr:
@@ -151,17 +150,13 @@ IppStatus ippInit()
     std::lock_guard<std::mutex> lock(vorn::ipp::initMutex);
     if (!vorn::ipp::initialised.load(std::memory_order_relaxed))
     {
-        // A failed plan is not retried: the FFT of that size then reports ippStsMemAllocErr,
-        // and nothing is ever planned after start-up.
-        vorn::ipp::initStatus =
-            vorn::ipp::detail::buildFftPlans() ? ippStsNoErr : ippStsMemAllocErr;
         const bool avx = vorn::ipp::bestCodePath() == CodePath::Avx2Fma;
         vorn::ipp::current.store(avx ? vorn::ipp::detail::avx2Kernels
                                      : &vorn::ipp::detail::referenceKernels,
                                  std::memory_order_release);
         vorn::ipp::initialised.store(true, std::memory_order_release);
     }
-    return vorn::ipp::initStatus;
+    return ippStsNoErr;
 }
 
 IppStatus ippSetFlushToZero(int value, unsigned int* pUMask)

@@ -1,6 +1,8 @@
-// Real FFT over FFTW single precision. Every plan (2^1 .. 2^17, both directions, aligned and
-// unaligned arrays) is made once by ippInit under its mutex; transforms only execute plans
-// through FFTW's new-array interface, which is thread-safe.
+// Real FFT over FFTW single precision. The plans of each size (both directions, aligned and
+// unaligned arrays) are made when the first set-up of that size is initialised, under a mutex;
+// transforms only execute plans through FFTW's new-array interface, which is thread-safe.
+// FFTW is linked into the kit privately (static, its symbols hidden), so its planner state
+// belongs to this copy alone and is released with the plans when the library unloads.
 #include "platform/ipp/Ipp.h"
 #include "platform/ipp/IppInternal.h"
 
@@ -8,6 +10,7 @@
 #include <fftw3.h>
 
 #include <initializer_list>
+#include <mutex>
 #include <new>
 
 struct IppsFFTSpec_R_32f
@@ -30,11 +33,25 @@ struct PlanSet
     fftwf_plan inverseUnaligned = nullptr;
 };
 
-// Index = order; order 0 (one point) needs no plan.
+// Index = order; order 0 (one point) needs no plan. Written only under planMutex; a set-up of
+// an order exists only after its plans were made, so transforms read them without the lock.
 PlanSet plans[ippMaxFftOrder + 1];
+std::mutex planMutex;
 
-// Destroys the plans when the library is unloaded (a host may load and unload a plug-in many
-// times). FFTW's own process-wide planner stays: other code in the process may use it.
+void destroyPlans(PlanSet& p)
+{
+    for (fftwf_plan* plan : {&p.forward, &p.inverse, &p.forwardUnaligned, &p.inverseUnaligned})
+    {
+        if (*plan != nullptr)
+        {
+            fftwf_destroy_plan(*plan);
+            *plan = nullptr;
+        }
+    }
+}
+
+// Destroys the plans and FFTW's planner state when the library is unloaded (a host may load
+// and unload a plug-in many times); the state is this library's own copy.
 struct PlanOwner
 {
     PlanOwner() = default;
@@ -42,18 +59,12 @@ struct PlanOwner
     PlanOwner& operator=(const PlanOwner&) = delete;
     ~PlanOwner()
     {
+        std::lock_guard<std::mutex> lock(planMutex);
         for (auto& p : plans)
         {
-            for (fftwf_plan* plan :
-                 {&p.forward, &p.inverse, &p.forwardUnaligned, &p.inverseUnaligned})
-            {
-                if (*plan != nullptr)
-                {
-                    fftwf_destroy_plan(*plan);
-                    *plan = nullptr;
-                }
-            }
+            destroyPlans(p);
         }
+        fftwf_cleanup();
     }
 };
 PlanOwner planOwner;
@@ -62,6 +73,39 @@ bool complete(const PlanSet& p)
 {
     return p.forward != nullptr && p.inverse != nullptr && p.forwardUnaligned != nullptr &&
            p.inverseUnaligned != nullptr;
+}
+
+// Makes the plans of one order unless they exist. False when FFTW could not make one.
+bool ensurePlans(int order)
+{
+    std::lock_guard<std::mutex> lock(planMutex);
+    PlanSet& p = plans[order];
+    if (complete(p))
+    {
+        return true;
+    }
+    destroyPlans(p);
+    const int n = 1 << order;
+    float* real = fftwf_alloc_real(static_cast<std::size_t>(n));
+    fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+    if (real != nullptr && spectrum != nullptr)
+    {
+        // The inverse may overwrite its input: it always runs on a copy in the work buffer, so
+        // FFTW needs no buffer of its own (preserving plans allocate and copy on every call).
+        constexpr unsigned flags = FFTW_ESTIMATE;
+        p.forward = fftwf_plan_dft_r2c_1d(n, real, spectrum, flags);
+        p.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, real, flags);
+        p.forwardUnaligned = fftwf_plan_dft_r2c_1d(n, real, spectrum, flags | FFTW_UNALIGNED);
+        p.inverseUnaligned = fftwf_plan_dft_c2r_1d(n, spectrum, real, flags | FFTW_UNALIGNED);
+    }
+    fftwf_free(real);
+    fftwf_free(spectrum);
+    if (!complete(p))
+    {
+        destroyPlans(p);
+        return false;
+    }
+    return true;
 }
 
 const IppsFFTSpec_R_32f* validSpec(const IppsFFTSpec_R_32f* spec)
@@ -81,37 +125,6 @@ bool aligned(const void* a, const void* b)
 }
 
 } // namespace
-
-bool buildFftPlans()
-{
-    constexpr int largest = 1 << ippMaxFftOrder;
-    float* real = fftwf_alloc_real(largest);
-    fftwf_complex* spectrum = fftwf_alloc_complex(largest / 2 + 1);
-    if (real == nullptr || spectrum == nullptr)
-    {
-        fftwf_free(real);
-        fftwf_free(spectrum);
-        return false;
-    }
-    bool ok = true;
-    constexpr unsigned forwardFlags = FFTW_ESTIMATE;
-    constexpr unsigned inverseFlags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
-    for (int order = 1; order <= ippMaxFftOrder; ++order)
-    {
-        const int n = 1 << order;
-        PlanSet& p = plans[order];
-        p.forward = fftwf_plan_dft_r2c_1d(n, real, spectrum, forwardFlags);
-        p.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, real, inverseFlags);
-        p.forwardUnaligned =
-            fftwf_plan_dft_r2c_1d(n, real, spectrum, forwardFlags | FFTW_UNALIGNED);
-        p.inverseUnaligned =
-            fftwf_plan_dft_c2r_1d(n, spectrum, real, inverseFlags | FFTW_UNALIGNED);
-        ok = ok && complete(p);
-    }
-    fftwf_free(real);
-    fftwf_free(spectrum);
-    return ok;
-}
 
 } // namespace vorn::ipp::detail
 
@@ -158,7 +171,7 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag,
         return ippStsFftFlagErr;
     }
     ensureInit();
-    if (order > 0 && !complete(plans[order]))
+    if (order > 0 && !ensurePlans(order))
     {
         return ippStsMemAllocErr;
     }
@@ -210,7 +223,7 @@ IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
 IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pSpec,
                                 Ipp8u* pBuffer)
 {
-    if (pSrc == nullptr || pDst == nullptr || pSpec == nullptr)
+    if (pSrc == nullptr || pDst == nullptr || pSpec == nullptr || pBuffer == nullptr)
     {
         return ippStsNullPtrErr;
     }
@@ -225,20 +238,11 @@ IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
         pDst[0] = pSrc[0];
         return ippStsNoErr;
     }
-    const float* src = pSrc;
-    const bool overlap = pDst < pSrc + n + 2 && pSrc < pDst + n;
-    if (overlap)
-    {
-        if (pBuffer == nullptr)
-        {
-            return ippStsNullPtrErr;
-        }
-        auto* copy = static_cast<float*>(alignSpec(pBuffer));
-        std::memcpy(copy, pSrc, static_cast<std::size_t>(n + 2) * sizeof(float));
-        src = copy;
-    }
+    // The plan may overwrite its input: it runs on a copy, which also makes in-place use safe.
+    auto* copy = static_cast<float*>(alignSpec(pBuffer));
+    std::memcpy(copy, pSrc, static_cast<std::size_t>(n + 2) * sizeof(float));
     const PlanSet& p = plans[spec->order];
-    auto* in = reinterpret_cast<fftwf_complex*>(const_cast<float*>(src));
+    auto* in = reinterpret_cast<fftwf_complex*>(copy);
     fftwf_execute_dft_c2r(aligned(in, pDst) ? p.inverse : p.inverseUnaligned, in, pDst);
     return ippStsNoErr;
 }

@@ -41,10 +41,6 @@ const Kernels& kernels();
 // Runs ippInit once; cheap after the first call.
 void ensureInit();
 
-// Builds every FFT plan; called once by ippInit under its mutex. Returns false when FFTW
-// could not make a plan.
-bool buildFftPlans();
-
 // Filter, transform and generator states are placed at the first 64-byte boundary of the caller's
 // buffer; every size the kit reports includes this slack.
 constexpr std::size_t specAlignment = 64;

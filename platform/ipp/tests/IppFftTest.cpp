@@ -161,8 +161,10 @@ TEST(KitFftTest, MisalignedAndInPlaceTransformsGiveTheAlignedResult)
     {
         EXPECT_NEAR(inPlace[static_cast<std::size_t>(t)], n * x[static_cast<std::size_t>(t)], 1e-3);
     }
-    // In place needs the work buffer.
+    // In place needs the work buffer, and so does every inverse.
     EXPECT_EQ(ippsFFTFwd_RToCCS_32f(inPlace.data(), inPlace.data(), fft.spec, nullptr),
+              ippStsNullPtrErr);
+    EXPECT_EQ(ippsFFTInv_CCSToR_32f(dst.data(), inPlace.data(), fft.spec, nullptr),
               ippStsNullPtrErr);
     // Out of place does not.
     EXPECT_EQ(ippsFFTFwd_RToCCS_32f(x.data(), dst.data(), fft.spec, nullptr), ippStsNoErr);

@@ -85,8 +85,8 @@ TEST(IppWrappersTest, FftOrderAcceptsOnlyPowersOfTwo)
     EXPECT_EQ(ipp::fftOrder(1), 0);
     EXPECT_EQ(ipp::fftOrder(2), 1);
     EXPECT_EQ(ipp::fftOrder(4096), 12);
-    EXPECT_EQ(ipp::fftOrder(1 << 17), 17);
-    for (int n : {0, -4, 3, 96, 1000, 1 << 18})
+    EXPECT_EQ(ipp::fftOrder(1 << 20), 20);
+    for (int n : {0, -4, 3, 96, 1000, 1 << 21})
     {
         EXPECT_EQ(errorOf([n] { (void)ipp::fftOrder(n); }),
                   std::string("IPP exception: ") + ippGetStatusString(ippStsFftOrderErr))
