@@ -101,6 +101,34 @@ float peakMagnitude(const Signal& s)
     return std::max(high, -low);
 }
 
+// True when no sample is a NaN or an infinity.
+bool allFinite(const Signal& s)
+{
+    for (int c = 0; c < s.channels(); ++c)
+    {
+        const float* x = s.channelData(c);
+        // x - x is 0 for finite values and NaN otherwise; the sum keeps a NaN.
+        float poison = 0.0f;
+        for (int t = 0; t < s.length(); ++t)
+            poison += x[t] - x[t];
+        if (poison != 0.0f)
+            return false;
+    }
+    return true;
+}
+
+// Non-finite samples become 0.
+void zeroNonFinite(Signal& s)
+{
+    for (int c = 0; c < s.channels(); ++c)
+    {
+        float* x = s.mutableChannelData(c);
+        for (int t = 0; t < s.length(); ++t)
+            if (!std::isfinite(x[t]))
+                x[t] = 0.0f;
+    }
+}
+
 const ChannelDescriptor frontLeft{-1.0f, 1.0f, 0.0f, 0, -1.0f};
 const ChannelDescriptor frontRight{1.0f, 1.0f, 0.0f, 0, -1.0f};
 
@@ -446,15 +474,20 @@ void Reverberation::rebuildEqualizer()
     equalizerFilter.setImpulseResponse(fir);
 }
 
-Signal Reverberation::process(const Signal& input, bool bypassed)
+Signal Reverberation::process(const Signal& hostInput, bool bypassed)
 {
-    const int n = input.length();
+    const int n = hostInput.length();
     if (!prepared.load(std::memory_order_relaxed))
         return Signal(std::max(outputFormat.channels, 0), n, 0.0f);
-    if (input.channels() != inputFormat.channels)
+    if (hostInput.channels() != inputFormat.channels)
         throw std::invalid_argument("Reverberation::process: input has " +
-                                    std::to_string(input.channels()) + " channels, expected " +
+                                    std::to_string(hostInput.channels()) + " channels, expected " +
                                     std::to_string(inputFormat.channels));
+    // A NaN or infinite sample is silence, on the dry path too: it must neither poison the
+    // network nor reach the output.
+    Signal input = hostInput;
+    if (!allFinite(input))
+        zeroNonFinite(input);
     const double fs = sampleRate();
     const int outputs = outputFormat.channels;
 
@@ -510,6 +543,15 @@ Signal Reverberation::process(const Signal& input, bool bypassed)
             wet = preDelayLine.process(early + equalizerFilter.process(tail));
         }
     }
+    if (!allFinite(wet))
+    {
+        // A finite input large enough to overflow the network: start again from silence, as
+        // reset does, instead of staying non-finite.
+        std::lock_guard<std::recursive_mutex> tail(tailLock);
+        std::lock_guard<std::recursive_mutex> response(responseLock);
+        resetState();
+        wet.clear();
+    }
     if (widthPercent < 100.0f)
         wet = applyWidth(wet, widthPercent / 100.0f);
 
@@ -518,6 +560,9 @@ Signal Reverberation::process(const Signal& input, bool bypassed)
                                applyGain(wetDb, previousWetGain, wet);
     previousDryGain = dryDb;
     previousWetGain = wetDb;
+    // A gain above 0 dB can still take a huge input sample past the float range.
+    if (!allFinite(out))
+        zeroNonFinite(out);
     return out;
 }
 

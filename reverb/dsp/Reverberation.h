@@ -100,7 +100,9 @@ public:
     // Clears every delay line, filter history and pending output; keeps silenceTime.
     void reset() override;
     // One block of inputFormat channels; returns outputFormat channels of the same length.
-    // Raises std::invalid_argument for another channel count.
+    // Raises std::invalid_argument for another channel count. NaN and infinite input samples
+    // count as silence (dry path too); should the network overflow all the same, its state is
+    // cleared as by reset. The output holds only finite samples.
     Signal process(const Signal& input, bool bypassed) override;
 
     // Introspection for tests and diagnostics.

@@ -1,4 +1,4 @@
-// Reverb engine under what hosts and files throw at it: very long blocks.
+// Reverb engine under what hosts and files throw at it: very long blocks, bad samples.
 #include "reverb/dsp/Reverberation.h"
 
 #include "reverb/dsp/tests/ConvolutionReference.h"
@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace vorn::audio
@@ -63,6 +64,103 @@ TEST(ReverberationLongBlockTest, LongBlocksEqualShortOnes)
             std::printf("rate %.0f block %d vs 512: %.1f dB\n", rate, block, db);
             EXPECT_LT(db, -100.0);
         }
+    }
+}
+
+bool allFinite(const Signal& s)
+{
+    for (int c = 0; c < s.channels(); ++c)
+        for (int t = 0; t < s.length(); ++t)
+            if (!std::isfinite(s.channelData(c)[t]))
+                return false;
+    return true;
+}
+
+struct BadSampleCase
+{
+    int inputs;
+    int outputs;
+    int channel;
+    float value;
+};
+
+// One NaN or infinite sample is silence: the output equals that of the same run with a 0 there,
+// sample for sample, on every channel, before and after the bad sample.
+TEST(ReverberationBadSampleTest, NonFiniteInputIsSilence)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const BadSampleCase cases[] = {
+        {2, 2, 0, std::numeric_limits<float>::quiet_NaN()},
+        {2, 2, 1, inf},
+        {1, 1, 0, -inf},
+        {1, 2, 0, std::numeric_limits<float>::quiet_NaN()},
+        {6, 6, 4, inf},
+        {2, 6, 1, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const BadSampleCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.inputs << " -> " << c.outputs << ", channel " << c.channel << ", "
+                     << c.value);
+        const Signal clean = randomSignal(c.inputs, 24000, 17);
+        Signal bad = clean;
+        bad.mutableChannelData(c.channel)[5000] = c.value;
+        Signal zeroed = clean;
+        zeroed.mutableChannelData(c.channel)[5000] = 0.0f;
+        auto make = [&c]
+        {
+            auto engine = std::make_unique<R>();
+            EXPECT_TRUE(engine->prepare(SignalFormat(c.inputs, 48000.0),
+                                        SignalFormat(c.outputs, 48000.0)));
+            testing::setParameters(*engine, {{R::wetLevel, 0.0f}});
+            engine->reset();
+            return engine;
+        };
+        auto a = make();
+        auto b = make();
+        const Signal y = render(*a, bad, 512);
+        const Signal expected = render(*b, zeroed, 512);
+        EXPECT_TRUE(allFinite(y));
+        EXPECT_EQ(testing::maxDifference(y, expected), 0.0);
+        EXPECT_GT(testing::peak(y, 20000, 24000), 0.01);
+    }
+}
+
+// A finite sample big enough to overflow the network: the output stays finite, the state
+// starts again from silence, and the reverb goes on sounding (it neither mutes nor stays
+// non-finite until a reset).
+TEST(ReverberationBadSampleTest, OverflowClearsTheStateAndGoesOn)
+{
+    for (const float dryDb : {0.0f, 18.0f})
+    {
+        SCOPED_TRACE(dryDb);
+        auto make = [dryDb]
+        {
+            auto engine = std::make_unique<R>();
+            EXPECT_TRUE(engine->prepare(SignalFormat(2, 48000.0), SignalFormat(2, 48000.0)));
+            testing::setParameters(*engine, {{R::wetLevel, 0.0f}, {R::dryLevel, dryDb}});
+            engine->reset();
+            return engine;
+        };
+        const Signal clean = randomSignal(2, 96000, 23);
+        Signal huge = clean;
+        huge.mutableChannelData(0)[4000] = 3e38f;
+        huge.mutableChannelData(1)[4001] = -3e38f;
+        auto a = make();
+        auto b = make();
+        const Signal y = render(*a, huge, 512);
+        const Signal expected = render(*b, clean, 512);
+        EXPECT_TRUE(allFinite(y));
+        // The last half second: the same level as without the huge samples.
+        auto energy = [](const Signal& s)
+        {
+            double e = 0.0;
+            for (int c = 0; c < s.channels(); ++c)
+                for (int t = 72000; t < 96000; ++t)
+                    e += static_cast<double>(s.channelData(c)[t]) * s.channelData(c)[t];
+            return e;
+        };
+        EXPECT_NEAR(energy(y) / energy(expected), 1.0, 0.2);
     }
 }
 
