@@ -24,7 +24,7 @@ public:
     // length when the block length is a power of two of at least directTaps).
     static constexpr int directTaps = 128;
     // Largest partition (head or tail): its FFT of twice the size is the kit's largest.
-    static constexpr int maxPartitionSize = 1 << 16;
+    static constexpr int maxPartitionSize = 1 << (ippMaxFftOrder - 1);
 
     FirFilter();
     explicit FirFilter(const Signal& response);
@@ -37,7 +37,7 @@ public:
     void setImpulseResponse(const Signal& response);
     // Every response must have the channel count and length of the first (at least 1 each),
     // otherwise std::invalid_argument. A response whose schedule needs a partition above
-    // maxPartitionSize (more than about 196,000 taps) raises the kit's FFT-order error. Either
+    // maxPartitionSize (more than about 1,500,000 taps) raises the kit's FFT-order error. Either
     // error leaves the filter as it was. Partitions whose size is unchanged are reused, so the
     // input history and pending tail output survive a response change.
     void setImpulseResponses(const std::vector<Signal>& responses);

@@ -15,7 +15,9 @@ void PhaseDecorrelator::prepare(const SignalFormat& format, float duration, floa
 {
     const int channels = format.channels;
     const double samples = static_cast<double>(duration) * format.sampleRate;
-    if (channels < 1 || !(samples >= 1.0) || samples > 65536.0)
+    // The transform of twice the response must fit the kit's largest.
+    if (channels < 1 || !(samples >= 1.0) ||
+        samples > static_cast<double>(1 << (ippMaxFftOrder - 1)))
         throw std::invalid_argument("PhaseDecorrelator::prepare: unusable format or duration");
 
     responseLength = static_cast<int>(samples);

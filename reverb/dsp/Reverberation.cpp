@@ -160,12 +160,28 @@ bool Reverberation::prepare(const SignalFormat& input, const SignalFormat& outpu
         outputFormat = output;
     }
     const double rate = input.sampleRate;
-    if (rate != output.sampleRate || !(rate > 0.0) || !std::isfinite(rate))
+    if (rate != output.sampleRate || !(rate > 0.0) || !(rate <= maxSampleRate))
         return false;
     if (input.channels < 1 || output.channels < 1 ||
         input.layout.size() != static_cast<std::size_t>(input.channels) ||
         output.layout.size() != static_cast<std::size_t>(output.channels))
         return false;
+    try
+    {
+        build(input, output);
+    }
+    catch (const std::exception&)
+    {
+        // A rate too low for the decorrelator's window, or memory: the engine stays unprepared
+        // (silent) until a prepare succeeds, which rebuilds everything.
+        return false;
+    }
+    return true;
+}
+
+void Reverberation::build(const SignalFormat& input, const SignalFormat& output)
+{
+    const double rate = input.sampleRate;
 
     bool multi = true;
     int internal = output.channels > 2 ? 4 : output.channels;
@@ -196,7 +212,6 @@ bool Reverberation::prepare(const SignalFormat& input, const SignalFormat& outpu
         resetState();
         prepared.store(true, std::memory_order_relaxed);
     }
-    return true;
 }
 
 void Reverberation::getParameterRange(int index, float& minimum, float& maximum)
@@ -288,31 +303,12 @@ void Reverberation::update()
         !prepared.load(std::memory_order_relaxed))
         return;
     // Each flag is taken before its synthesis, so a change stored meanwhile sets it again for
-    // the next update instead of being cleared unseen; a failed synthesis leaves it set.
+    // the next update instead of being cleared unseen. A failed synthesis raises once and keeps
+    // the response it had: retrying the same settings would only fail again on every call.
     if (responseDirty.exchange(false, std::memory_order_relaxed))
-    {
-        try
-        {
-            rebuildResponse();
-        }
-        catch (...)
-        {
-            responseDirty.store(true, std::memory_order_relaxed);
-            throw;
-        }
-    }
+        rebuildResponse();
     if (equalizerDirty.exchange(false, std::memory_order_relaxed))
-    {
-        try
-        {
-            rebuildEqualizer();
-        }
-        catch (...)
-        {
-            equalizerDirty.store(true, std::memory_order_relaxed);
-            throw;
-        }
-    }
+        rebuildEqualizer();
 }
 
 void Reverberation::reset()

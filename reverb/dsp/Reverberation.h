@@ -75,6 +75,8 @@ public:
     };
 
     static constexpr int lineCount = 16;
+    // Highest sample rate served, with every parameter anywhere in its range.
+    static constexpr double maxSampleRate = 768000.0;
     static constexpr int maxInternalChannels = 4;
     // A block whose peak magnitude is at or below this counts as silent.
     static constexpr float silenceThreshold = 2.5e-6f;
@@ -83,8 +85,9 @@ public:
     Reverberation();
     ~Reverberation() override;
 
-    // Stores both formats; false (and unprepared) when the rates differ or are not positive and
-    // finite, or a format has no channels or a layout of another size than its channel count.
+    // Stores both formats; false (and unprepared) when the rates differ, are not positive and
+    // finite or above maxSampleRate, a format has no channels or a layout of another size than
+    // its channel count, or the engine cannot be built for them (never an exception).
     // Otherwise rebuilds everything and resets. Allocates; may take a noticeable time.
     bool prepare(const SignalFormat& input, const SignalFormat& output) override;
     // Index 0 .. 25; std::out_of_range("Parameter index") otherwise.
@@ -95,7 +98,8 @@ public:
     // and the equaliser wait for update (called here when doUpdate is true, also when nothing
     // changed). std::out_of_range("Parameter index") for an index outside 0 .. 25.
     void setParameter(int index, float value, bool doUpdate) override;
-    // Runs the pending syntheses of the early response and the equaliser.
+    // Runs the pending syntheses of the early response and the equaliser. A synthesis that
+    // fails raises its error once and is not retried by later calls.
     void update() override;
     // Clears every delay line, filter history and pending output; keeps silenceTime.
     void reset() override;
@@ -132,6 +136,7 @@ private:
     bool isOn(int index) const { return value(index) > 0.5f; }
     double sampleRate() const { return inputFormat.sampleRate; }
 
+    void build(const SignalFormat& input, const SignalFormat& output);
     void setUpPreDelay();
     void rebuildLines();
     void designLineFilters();

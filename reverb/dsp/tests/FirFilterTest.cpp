@@ -461,7 +461,7 @@ TEST(FirFilterTest, CallerErrorsRaise)
     // Beyond the kit's largest FFT: refused, and the filter keeps its response.
     const Signal h = randomSignal(1, 700, 91);
     FirFilter filter(h);
-    EXPECT_THROW(filter.setImpulseResponse(Signal(1, 200000, 0.1f)), std::runtime_error);
+    EXPECT_THROW(filter.setImpulseResponse(Signal(1, 1 << 21, 0.1f)), std::runtime_error);
     const Signal x = randomSignal(1, 2000, 92);
     expectConvolution(runFilter(filter, x, {256, 100}), x, h, 0);
 }

@@ -1,4 +1,5 @@
-// Reverb engine under what hosts and files throw at it: very long blocks, bad samples.
+// Reverb engine under what hosts and files throw at it: very long blocks, bad samples, extreme
+// sample rates.
 #include "reverb/dsp/Reverberation.h"
 
 #include "reverb/dsp/tests/ConvolutionReference.h"
@@ -99,9 +100,8 @@ TEST(ReverberationBadSampleTest, NonFiniteInputIsSilence)
     };
     for (const BadSampleCase& c : cases)
     {
-        SCOPED_TRACE(::testing::Message()
-                     << c.inputs << " -> " << c.outputs << ", channel " << c.channel << ", "
-                     << c.value);
+        SCOPED_TRACE(::testing::Message() << c.inputs << " -> " << c.outputs << ", channel "
+                                          << c.channel << ", " << c.value);
         const Signal clean = randomSignal(c.inputs, 24000, 17);
         Signal bad = clean;
         bad.mutableChannelData(c.channel)[5000] = c.value;
@@ -110,8 +110,8 @@ TEST(ReverberationBadSampleTest, NonFiniteInputIsSilence)
         auto make = [&c]
         {
             auto engine = std::make_unique<R>();
-            EXPECT_TRUE(engine->prepare(SignalFormat(c.inputs, 48000.0),
-                                        SignalFormat(c.outputs, 48000.0)));
+            EXPECT_TRUE(
+                engine->prepare(SignalFormat(c.inputs, 48000.0), SignalFormat(c.outputs, 48000.0)));
             testing::setParameters(*engine, {{R::wetLevel, 0.0f}});
             engine->reset();
             return engine;
@@ -161,6 +161,55 @@ TEST(ReverberationBadSampleTest, OverflowClearsTheStateAndGoesOn)
             return e;
         };
         EXPECT_NEAR(energy(y) / energy(expected), 1.0, 0.2);
+    }
+}
+
+// Every rate up to 768 kHz is served with every parameter at its extreme: the largest room with
+// the longest pattern, the longest decay and pre-delay. The dry signal passes and the wet one
+// sounds.
+TEST(ReverberationRateTest, HighRatesServeEveryParameter)
+{
+    for (const double rate : {176400.0, 384000.0, 768000.0})
+    {
+        SCOPED_TRACE(rate);
+        R engine;
+        engine.maxBlockSize = 4096;
+        ASSERT_TRUE(engine.prepare(SignalFormat(2, rate), SignalFormat(2, rate)));
+        for (const int pattern : {9, 10})
+        {
+            SCOPED_TRACE(pattern);
+            ASSERT_NO_THROW(testing::setParameters(engine, {{R::roomSize, 100.0f},
+                                                            {R::roomPattern, pattern},
+                                                            {R::decayTime, 32.0f},
+                                                            {R::preDelay, 500.0f},
+                                                            {R::wetLevel, 0.0f}}));
+            EXPECT_FALSE(engine.isResponseDirty());
+            EXPECT_FALSE(engine.isEqualizerDirty());
+        }
+        engine.reset();
+        const int total = static_cast<int>(0.6 * rate);
+        const Signal y = render(engine, testing::impulse(2, total), 4096);
+        EXPECT_TRUE(allFinite(y));
+        EXPECT_FLOAT_EQ(y.channelData(0)[0], 1.0f); // dry at 0 dB; the wet part waits 500 ms
+        EXPECT_GT(testing::peak(y, static_cast<int>(0.5 * rate) + 1, total), 1e-3);
+    }
+}
+
+// A rate the engine cannot serve is refused with false, never an exception, and leaves the
+// engine unprepared (silent) until a prepare succeeds.
+TEST(ReverberationRateTest, UnservableRatesAreRefused)
+{
+    for (const double rate : {0.5, 768001.0, 1.0e7, 1.0e12})
+    {
+        SCOPED_TRACE(rate);
+        R engine;
+        bool accepted = true;
+        ASSERT_NO_THROW(accepted = engine.prepare(SignalFormat(2, rate), SignalFormat(2, rate)));
+        EXPECT_FALSE(accepted);
+        EXPECT_FALSE(engine.isPrepared());
+        EXPECT_EQ(testing::peak(engine.process(randomSignal(2, 64, 3), false)), 0.0);
+        ASSERT_TRUE(engine.prepare(SignalFormat(2, 48000.0), SignalFormat(2, 48000.0)));
+        EXPECT_GT(testing::peak(engine.process(randomSignal(2, 64, 3), false)), 0.1);
     }
 }
 
