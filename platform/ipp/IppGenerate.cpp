@@ -3,6 +3,7 @@
 #include "platform/ipp/IppInternal.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace
@@ -33,8 +34,23 @@ std::uint64_t rotl(std::uint64_t x, int k)
 // is below 1e-17 relative error.
 double naturalLog(double x)
 {
+    // m in [0.5, 1) and e as frexp gives them; for a normal x (the polar method passes
+    // q >= 2^-104) they come straight from the bits, exactly.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ffu);
     int e = 0;
-    double m = std::frexp(x, &e); // m in [0.5, 1)
+    double m = 0.0;
+    if (biased == 0)
+    {
+        m = std::frexp(x, &e);
+    }
+    else
+    {
+        e = biased - 1022;
+        bits = (bits & 0x800fffffffffffffull) | 0x3fe0000000000000ull;
+        std::memcpy(&m, &bits, sizeof m);
+    }
     if (m < 0.70710678118654752440)
     {
         m *= 2.0;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -135,6 +138,30 @@ TEST(KitGaussTest, SameStreamForTheSameSeedOnEveryMachine)
     }
     EXPECT_EQ(Gauss(0.0f, 1.0f, 0).draw(1000), Gauss(0.0f, 1.0f, 0).draw(1000));
     EXPECT_NE(Gauss(0.0f, 1.0f, 0).draw(16), Gauss(0.0f, 1.0f, 1).draw(16));
+}
+
+// A million values of two seeds, hashed (FNV-1a over the float bits): every value, not only the
+// first few, stays what the generator has always given.
+TEST(KitGaussTest, LongStreamKeepsItsValues)
+{
+    for (const auto& [seed, expected] :
+         {std::pair<unsigned, std::uint64_t>{0u, 0x6e3164a1fe7d3a17ull},
+          std::pair<unsigned, std::uint64_t>{12345u, 0x794f46732054c441ull}})
+    {
+        const std::vector<float> values = Gauss(0.0f, 1.0f, seed).draw(1 << 20);
+        std::uint64_t hash = 1469598103934665603ull;
+        for (const float v : values)
+        {
+            std::uint32_t b = 0;
+            std::memcpy(&b, &v, sizeof b);
+            for (int i = 0; i < 4; ++i)
+            {
+                hash ^= (b >> (8 * i)) & 0xffu;
+                hash *= 1099511628211ull;
+            }
+        }
+        EXPECT_EQ(hash, expected) << seed;
+    }
 }
 
 TEST(KitGaussTest, BlockLengthsDoNotChangeTheStream)
