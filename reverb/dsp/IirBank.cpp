@@ -1,0 +1,200 @@
+// Banks of first- or second-order recursive filters stepped across lanes; an AVX2 path runs
+// four lanes per vector and several vectors per sample, with the plain path's operations in the
+// same order (this file is built without floating-point contraction).
+#include "reverb/dsp/IirBank.h"
+
+#include "platform/ipp/IppCodePath.h"
+#include "reverb/dsp/IppWrappers.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#define VORN_AVX2 __attribute__((target("avx2")))
+
+namespace vorn::audio
+{
+namespace
+{
+
+struct Lanes
+{
+    const double* b0;
+    const double* b1;
+    const double* b2;
+    const double* a1;
+    const double* a2;
+    double* z0;
+    double* z1;
+};
+
+// The kit's float IIR, lane by lane within each sample.
+template <int Order> void runPlain(const Lanes& s, float* const* data, int count, int n)
+{
+    for (int t = 0; t < n; ++t)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const double x = static_cast<double>(data[k][t]);
+            const double y = s.b0[k] * x + s.z0[k];
+            if constexpr (Order == 1)
+            {
+                s.z0[k] = s.b1[k] * x - s.a1[k] * y;
+            }
+            else
+            {
+                s.z0[k] = s.b1[k] * x - s.a1[k] * y + s.z1[k];
+                s.z1[k] = s.b2[k] * x - s.a2[k] * y;
+            }
+            data[k][t] = static_cast<float>(y);
+        }
+    }
+}
+
+// V vectors of four lanes each (4 V lanes), all stepped within one pass over the samples.
+template <int Order, int V> VORN_AVX2 void runVectors(const Lanes& s, float* const* data, int n)
+{
+    __m256d b0[V], b1[V], b2[V], a1[V], a2[V], z0[V], z1[V];
+    for (int v = 0; v < V; ++v)
+    {
+        b0[v] = _mm256_loadu_pd(s.b0 + 4 * v);
+        b1[v] = _mm256_loadu_pd(s.b1 + 4 * v);
+        a1[v] = _mm256_loadu_pd(s.a1 + 4 * v);
+        z0[v] = _mm256_loadu_pd(s.z0 + 4 * v);
+        if constexpr (Order == 2)
+        {
+            b2[v] = _mm256_loadu_pd(s.b2 + 4 * v);
+            a2[v] = _mm256_loadu_pd(s.a2 + 4 * v);
+            z1[v] = _mm256_loadu_pd(s.z1 + 4 * v);
+        }
+    }
+    for (int t = 0; t < n; ++t)
+    {
+        for (int v = 0; v < V; ++v)
+        {
+            float* const* p = data + 4 * v;
+            const __m256d x = _mm256_cvtps_pd(_mm_setr_ps(p[0][t], p[1][t], p[2][t], p[3][t]));
+            const __m256d y = _mm256_add_pd(_mm256_mul_pd(b0[v], x), z0[v]);
+            if constexpr (Order == 1)
+            {
+                z0[v] = _mm256_sub_pd(_mm256_mul_pd(b1[v], x), _mm256_mul_pd(a1[v], y));
+            }
+            else
+            {
+                z0[v] = _mm256_add_pd(
+                    _mm256_sub_pd(_mm256_mul_pd(b1[v], x), _mm256_mul_pd(a1[v], y)), z1[v]);
+                z1[v] = _mm256_sub_pd(_mm256_mul_pd(b2[v], x), _mm256_mul_pd(a2[v], y));
+            }
+            const __m128 out = _mm256_cvtpd_ps(y);
+            p[0][t] = _mm_cvtss_f32(out);
+            p[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+            p[2][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 2));
+            p[3][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 3));
+        }
+    }
+    for (int v = 0; v < V; ++v)
+    {
+        _mm256_storeu_pd(s.z0 + 4 * v, z0[v]);
+        if constexpr (Order == 2)
+            _mm256_storeu_pd(s.z1 + 4 * v, z1[v]);
+    }
+}
+
+Lanes offset(const Lanes& s, int k)
+{
+    return {s.b0 + k, s.b1 + k, s.b2 + k, s.a1 + k, s.a2 + k, s.z0 + k, s.z1 + k};
+}
+
+template <int Order> void runFast(const Lanes& s, float* const* data, int count, int n)
+{
+    int k = 0;
+    // Four vectors per pass hide the recurrence's latency; the rest in single vectors.
+    for (; k + 16 <= count; k += 16)
+        runVectors<Order, 4>(offset(s, k), data + k, n);
+    for (; k + 4 <= count; k += 4)
+        runVectors<Order, 1>(offset(s, k), data + k, n);
+    if (k < count)
+        runPlain<Order>(offset(s, k), data + k, count - k, n);
+}
+
+} // namespace
+
+void IirBank::configure(int lanes, int order)
+{
+    if (lanes < 0 || order < 1 || order > 2)
+        throw std::invalid_argument("IirBank::configure: lanes >= 0, order 1 or 2");
+    laneCount = lanes;
+    filterOrder = order;
+    const auto size = static_cast<std::size_t>(lanes);
+    b0.assign(size, 1.0);
+    b1.assign(size, 0.0);
+    b2.assign(size, 0.0);
+    a1.assign(size, 0.0);
+    a2.assign(size, 0.0);
+    z0.assign(size, 0.0);
+    z1.assign(size, 0.0);
+}
+
+void IirBank::setCoefficients(int lane, const IirCoefficients& c)
+{
+    if (lane < 0 || lane >= laneCount)
+        throw std::invalid_argument("IirBank::setCoefficients: no such lane");
+    if (c.numerator.size() != static_cast<std::size_t>(filterOrder + 1) ||
+        c.denominator.size() != c.numerator.size())
+        throw std::invalid_argument("IirBank::setCoefficients: coefficients of another order");
+    // The float filter hands its taps to the kit as floats and divides by a0 in double.
+    auto tap = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    const double a0 = tap(c.denominator[0]);
+    if (a0 == 0.0)
+        ipp::check(ippStsDivByZeroErr);
+    const auto k = static_cast<std::size_t>(lane);
+    b0[k] = tap(c.numerator[0]) / a0;
+    b1[k] = tap(c.numerator[1]) / a0;
+    a1[k] = tap(c.denominator[1]) / a0;
+    if (filterOrder == 2)
+    {
+        b2[k] = tap(c.numerator[2]) / a0;
+        a2[k] = tap(c.denominator[2]) / a0;
+    }
+    // The float filter keeps its delay line in float across a coefficient change.
+    z0[k] = tap(z0[k]);
+    z1[k] = tap(z1[k]);
+}
+
+void IirBank::reset()
+{
+    std::fill(z0.begin(), z0.end(), 0.0);
+    std::fill(z1.begin(), z1.end(), 0.0);
+}
+
+void IirBank::process(float* const* data, int first, int count, int n)
+{
+    if (first < 0 || count < 0 || first + count > laneCount)
+        throw std::invalid_argument("IirBank::process: lanes outside the bank");
+    if (vorn::ipp::codePath() != vorn::ipp::CodePath::Avx2Fma)
+    {
+        processPlain(data, first, count, n);
+        return;
+    }
+    const auto k = static_cast<std::size_t>(first);
+    const Lanes s{&b0[k], &b1[k], &b2[k], &a1[k], &a2[k], &z0[k], &z1[k]};
+    if (filterOrder == 1)
+        runFast<1>(s, data, count, n);
+    else
+        runFast<2>(s, data, count, n);
+}
+
+void IirBank::processPlain(float* const* data, int first, int count, int n)
+{
+    if (first < 0 || count < 0 || first + count > laneCount)
+        throw std::invalid_argument("IirBank::processPlain: lanes outside the bank");
+    const auto k = static_cast<std::size_t>(first);
+    const Lanes s{&b0[k], &b1[k], &b2[k], &a1[k], &a2[k], &z0[k], &z1[k]};
+    if (filterOrder == 1)
+        runPlain<1>(s, data, count, n);
+    else
+        runPlain<2>(s, data, count, n);
+}
+
+} // namespace vorn::audio

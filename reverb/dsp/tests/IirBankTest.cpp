@@ -1,0 +1,122 @@
+// Filter banks against one IirFilter<float> per lane, bit for bit, on both code paths.
+#include "reverb/dsp/IirBank.h"
+
+#include "platform/ipp/IppCodePath.h"
+#include "reverb/dsp/IirFilter.h"
+#include "reverb/dsp/tests/ConvolutionReference.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn::audio
+{
+namespace
+{
+
+using testing::randomSignal;
+using testing::TestRandom;
+
+IirCoefficients design(int order, TestRandom& random)
+{
+    if (order == 1)
+        return onePoleLowpass(0.5 + 0.49 * random.next());
+    return highShelf(200.0 + 4000.0 * (random.next() + 1.0), 0.2 + 0.7 * (random.next() + 1.0),
+                     48000.0);
+}
+
+// Restores the kit's code path when a test ends.
+struct CodePathScope
+{
+    ~CodePathScope() { vorn::ipp::setCodePath(vorn::ipp::bestCodePath()); }
+};
+
+// Lanes of random filters, run in blocks of several lengths with a coefficient change and a
+// reset on the way: the fast path, the plain path and one IirFilter<float> per lane agree to
+// the last bit.
+TEST(IirBankTest, LanesEqualFloatFiltersBitForBit)
+{
+    CodePathScope restore;
+    for (const auto path : {vorn::ipp::CodePath::Avx2Fma, vorn::ipp::CodePath::Reference})
+        for (const int order : {1, 2})
+            for (const int lanes : {1, 5, 16, 32, 37})
+            {
+                SCOPED_TRACE(std::to_string(order) + " order, " + std::to_string(lanes) +
+                             " lanes, path " + std::to_string(static_cast<int>(path)));
+                vorn::ipp::setCodePath(path);
+                TestRandom random(static_cast<std::uint64_t>(100 * order + lanes));
+                IirBank fast;
+                IirBank plain;
+                fast.configure(lanes, order);
+                plain.configure(lanes, order);
+                std::vector<IirFilter<float>> filters(static_cast<std::size_t>(lanes));
+                auto setAll = [&]
+                {
+                    for (int k = 0; k < lanes; ++k)
+                    {
+                        const IirCoefficients c = design(order, random);
+                        fast.setCoefficients(k, c);
+                        plain.setCoefficients(k, c);
+                        filters[static_cast<std::size_t>(k)].setCoefficients(1, c);
+                    }
+                };
+                setAll();
+                Signal a = randomSignal(lanes, 3000, 7);
+                Signal b = a;
+                Signal reference = a;
+                int position = 0;
+                int step = 0;
+                for (const int n : {1, 511, 64, 700, 37, 1000, 587})
+                {
+                    if (step == 3)
+                        setAll(); // mid-stream: the state carries on
+                    if (step == 5)
+                    {
+                        fast.reset();
+                        plain.reset();
+                        for (auto& f : filters)
+                            f.reset();
+                    }
+                    ++step;
+                    std::vector<float*> pa, pb;
+                    for (int k = 0; k < lanes; ++k)
+                    {
+                        pa.push_back(a.mutableChannelData(k) + position);
+                        pb.push_back(b.mutableChannelData(k) + position);
+                        Signal lane = reference.channel(k).slice(position, n);
+                        filters[static_cast<std::size_t>(k)].process(lane, lane);
+                        std::copy(lane.channelData(0), lane.channelData(0) + n,
+                                  reference.mutableChannelData(k) + position);
+                    }
+                    fast.process(pa.data(), 0, lanes, n);
+                    plain.processPlain(pb.data(), 0, lanes, n);
+                    position += n;
+                }
+                for (int k = 0; k < lanes; ++k)
+                    for (int t = 0; t < position; ++t)
+                    {
+                        ASSERT_EQ(a.channelData(k)[t], reference.channelData(k)[t])
+                            << k << " " << t;
+                        ASSERT_EQ(b.channelData(k)[t], reference.channelData(k)[t])
+                            << k << " " << t;
+                    }
+            }
+}
+
+TEST(IirBankTest, BadArgumentsRaise)
+{
+    IirBank bank;
+    EXPECT_THROW(bank.configure(4, 3), std::invalid_argument);
+    bank.configure(4, 1);
+    EXPECT_THROW(bank.setCoefficients(4, onePoleLowpass(0.5)), std::invalid_argument);
+    EXPECT_THROW(bank.setCoefficients(0, highShelf(1000.0, 2.0, 48000.0)), std::invalid_argument);
+    EXPECT_THROW(bank.setCoefficients(0, IirCoefficients{{1.0, 0.0}, {0.0, 0.5}}),
+                 std::runtime_error);
+    float x[4] = {1, 2, 3, 4};
+    float* p[1] = {x};
+    EXPECT_THROW(bank.process(p, 3, 2, 4), std::invalid_argument);
+}
+
+} // namespace
+} // namespace vorn::audio
