@@ -1,5 +1,6 @@
 // Partitioned convolution against a plain direct convolution, in time per sample and channel.
 #include "reverb/dsp/FirFilter.h"
+#include "reverb/dsp/PartitionedConvolver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@ namespace
 {
 
 using vorn::audio::FirFilter;
+using vorn::audio::PartitionedConvolver;
 using vorn::audio::Signal;
 
 constexpr int channels = 2;
@@ -53,6 +55,58 @@ void firFilter(benchmark::State& state)
 BENCHMARK(firFilter)
     ->ArgsProduct({{128, 1000, 4800, 20000}, {32, 128, 512, 4096}})
     ->ArgNames({"taps", "block"});
+
+// The reverb's two convolutions, the early response (2 x 2 matrix) and the equaliser (one
+// response per channel), on FirFilter's dense schedule and on the level-partitioned convolver.
+// args: taps, block, matrix (0 or 1)
+void engineShapeFirFilter(benchmark::State& state)
+{
+    const int taps = static_cast<int>(state.range(0));
+    const int block = static_cast<int>(state.range(1));
+    const bool matrix = state.range(2) != 0;
+    FirFilter filter;
+    filter.setDenseSchedule();
+    if (matrix)
+        filter.setImpulseResponses({noise(channels, taps, 1), noise(channels, taps, 3)});
+    else
+        filter.setImpulseResponse(noise(channels, taps, 1));
+    const Signal in = noise(channels, block, 2);
+    for (auto _ : state)
+    {
+        Signal out = matrix ? filter.processMatrix(in) : filter.process(in);
+        benchmark::DoNotOptimize(out.channelData(0));
+    }
+    perSampleAndChannel(state, block);
+}
+BENCHMARK(engineShapeFirFilter)
+    ->ArgsProduct({{4800, 10170}, {32, 64, 512, 4096}, {0, 1}})
+    ->ArgNames({"taps", "block", "matrix"});
+
+void engineShapeConvolver(benchmark::State& state)
+{
+    const int taps = static_cast<int>(state.range(0));
+    const int block = static_cast<int>(state.range(1));
+    const bool matrix = state.range(2) != 0;
+    PartitionedConvolver convolver;
+    convolver.prepare(matrix ? PartitionedConvolver::Pairing::matrix
+                             : PartitionedConvolver::Pairing::channels,
+                      channels, channels, 40000);
+    if (matrix)
+        convolver.load(convolver.makeKernel({noise(channels, taps, 1), noise(channels, taps, 3)}));
+    else
+        convolver.load(convolver.makeKernel({noise(channels, taps, 1)}));
+    const Signal in = noise(channels, block, 2);
+    Signal out(channels, block);
+    for (auto _ : state)
+    {
+        convolver.process(in, out);
+        benchmark::DoNotOptimize(out.channelData(0));
+    }
+    perSampleAndChannel(state, block);
+}
+BENCHMARK(engineShapeConvolver)
+    ->ArgsProduct({{4800, 10170}, {32, 64, 512, 4096}, {0, 1}})
+    ->ArgNames({"taps", "block", "matrix"});
 
 // Plain direct convolution over a linear history (the reference for short responses).
 void directConvolution(benchmark::State& state)

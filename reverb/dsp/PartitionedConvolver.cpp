@@ -1,0 +1,610 @@
+// Zero-latency convolution: a time-domain head and levels of uniform FFT partitions with
+// frequency-domain delay lines (overlap-save on a grid of each level's partition size).
+#include "reverb/dsp/PartitionedConvolver.h"
+
+#include "platform/ipp/IppCodePath.h"
+#include "reverb/dsp/IppWrappers.h"
+#include "reverb/dsp/LevelHelpers.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#define VORN_AVX2 __attribute__((target("avx2,fma")))
+
+namespace vorn::audio
+{
+
+using Complex = std::complex<float>;
+
+namespace
+{
+
+// Longest stretch processed at once; longer blocks are cut into such chunks.
+constexpr int chunkLimit = 4096;
+// A level may take this many partitions when it is the last one a response uses.
+constexpr int extensionLimit = 32;
+constexpr std::int64_t noWindow = std::numeric_limits<std::int64_t>::min();
+
+// ---- Kernels. Each AVX2 function carries its own target attribute and uses no library
+// templates, so nothing built for AVX2 reaches baseline code.
+
+// y[t] (+)= sum over m < taps of r[m] x[t + m], t < n.
+void headPlain(const float* x, const float* r, int taps, float* y, int n, bool add)
+{
+    for (int t = 0; t < n; ++t)
+    {
+        float sum = add ? y[t] : 0.0f;
+        for (int m = 0; m < taps; ++m)
+            sum += r[m] * x[t + m];
+        y[t] = sum;
+    }
+}
+
+// Eight vectors of outputs per pass: enough independent sums to keep both FMA ports busy.
+VORN_AVX2 void headAvx(const float* x, const float* r, int taps, float* y, int n, bool add)
+{
+    int t = 0;
+    for (; t + 64 <= n; t += 64)
+    {
+        __m256 a[8];
+        for (int v = 0; v < 8; ++v)
+            a[v] = add ? _mm256_loadu_ps(y + t + 8 * v) : _mm256_setzero_ps();
+        const float* xt = x + t;
+        for (int m = 0; m < taps; ++m)
+        {
+            const __m256 rm = _mm256_broadcast_ss(r + m);
+            for (int v = 0; v < 8; ++v)
+                a[v] = _mm256_fmadd_ps(rm, _mm256_loadu_ps(xt + m + 8 * v), a[v]);
+        }
+        for (int v = 0; v < 8; ++v)
+            _mm256_storeu_ps(y + t + 8 * v, a[v]);
+    }
+    for (; t + 8 <= n; t += 8)
+    {
+        __m256 a0 = add ? _mm256_loadu_ps(y + t) : _mm256_setzero_ps();
+        for (int m = 0; m < taps; ++m)
+            a0 = _mm256_fmadd_ps(_mm256_broadcast_ss(r + m), _mm256_loadu_ps(x + t + m), a0);
+        _mm256_storeu_ps(y + t, a0);
+    }
+    for (; t < n; ++t)
+    {
+        float sum = add ? y[t] : 0.0f;
+        for (int m = 0; m < taps; ++m)
+            sum += r[m] * x[t + m];
+        y[t] = sum;
+    }
+}
+
+// Spectra are kept split into real and imaginary parts, `stride` floats each: bins 0 .. P - 1
+// at the start (P a multiple of 32), bin P (Nyquist) after them.
+struct SplitTerms
+{
+    const float* const* xr;
+    const float* const* xi;
+    const float* const* hr;
+    const float* const* hi;
+    int count;
+};
+
+// (accRe, accIm)[k] = sum over terms of x[k] h[k] (complex), k <= bins (bins a multiple of 32).
+void sumProductsPlain(const SplitTerms& t, float* accRe, float* accIm, int bins)
+{
+    for (int k = 0; k <= bins; ++k)
+    {
+        float re = 0.0f;
+        float im = 0.0f;
+        for (int j = 0; j < t.count; ++j)
+        {
+            re += t.xr[j][k] * t.hr[j][k] - t.xi[j][k] * t.hi[j][k];
+            im += t.xr[j][k] * t.hi[j][k] + t.xi[j][k] * t.hr[j][k];
+        }
+        accRe[k] = re;
+        accIm[k] = im;
+    }
+}
+
+// Thirty-two bins per pass: eight independent sums, enough to hide the FMA latency.
+VORN_AVX2 void sumProductsAvx(const SplitTerms& t, float* accRe, float* accIm, int bins)
+{
+    for (int k = 0; k < bins; k += 32)
+    {
+        __m256 re[4];
+        __m256 im[4];
+        for (int v = 0; v < 4; ++v)
+        {
+            re[v] = _mm256_setzero_ps();
+            im[v] = _mm256_setzero_ps();
+        }
+        for (int j = 0; j < t.count; ++j)
+        {
+            const float* xr = t.xr[j] + k;
+            const float* xi = t.xi[j] + k;
+            const float* hr = t.hr[j] + k;
+            const float* hi = t.hi[j] + k;
+            for (int v = 0; v < 4; ++v)
+            {
+                const __m256 a = _mm256_load_ps(xr + 8 * v);
+                const __m256 b = _mm256_load_ps(xi + 8 * v);
+                const __m256 c = _mm256_load_ps(hr + 8 * v);
+                const __m256 d = _mm256_load_ps(hi + 8 * v);
+                re[v] = _mm256_fnmadd_ps(b, d, _mm256_fmadd_ps(a, c, re[v]));
+                im[v] = _mm256_fmadd_ps(b, c, _mm256_fmadd_ps(a, d, im[v]));
+            }
+        }
+        for (int v = 0; v < 4; ++v)
+        {
+            _mm256_store_ps(accRe + k + 8 * v, re[v]);
+            _mm256_store_ps(accIm + k + 8 * v, im[v]);
+        }
+    }
+    float re = 0.0f;
+    float im = 0.0f;
+    for (int j = 0; j < t.count; ++j)
+    {
+        re += t.xr[j][bins] * t.hr[j][bins] - t.xi[j][bins] * t.hi[j][bins];
+        im += t.xr[j][bins] * t.hi[j][bins] + t.xi[j][bins] * t.hr[j][bins];
+    }
+    accRe[bins] = re;
+    accIm[bins] = im;
+}
+
+bool fastPath()
+{
+    return vorn::ipp::codePath() == vorn::ipp::CodePath::Avx2Fma;
+}
+
+// s mod m for any sign of s, m > 0.
+int slotOf(std::int64_t s, int m)
+{
+    const std::int64_t r = s % m;
+    return static_cast<int>(r < 0 ? r + m : r);
+}
+
+// Nanoseconds per point of a real transform of n points (forward or inverse), measured with
+// the kit's plans; only their ratios matter.
+double transformCost(int n)
+{
+    return n <= 4096 ? 1.0 : (n <= 16384 ? 1.5 : 2.3);
+}
+
+// Nanoseconds per complex product summed in a frequency-domain delay line.
+constexpr double productCost = 0.15;
+
+} // namespace
+
+void PartitionedConvolver::AlignedFree::operator()(float* p) const
+{
+    ippFree(p);
+}
+
+PartitionedConvolver::Floats PartitionedConvolver::allocate(std::size_t count)
+{
+    if (count * sizeof(float) > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw std::length_error("PartitionedConvolver: buffer too large");
+    Floats p(static_cast<float*>(
+        ippMalloc(static_cast<int>(std::max<std::size_t>(count, 1) * sizeof(float)))));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    std::fill(p.get(), p.get() + count, 0.0f);
+    return p;
+}
+
+struct PartitionedConvolver::Level
+{
+    int index = 0;
+    int size = 0;
+    int offset = 0;
+    int depth = 0;
+    // Floats of each split spectrum's real (or imaginary) part: size + 32.
+    int stride = 0;
+    Fft fft;
+    // Per input channel and slot: real part, then imaginary part; and the window each holds.
+    Floats spectra;
+    std::vector<std::int64_t> windows;
+    // The current output block of every output channel and its index.
+    Floats output;
+    std::int64_t block = noWindow;
+
+    float* real(int input, int slot) const
+    {
+        return spectra.get() + (static_cast<std::size_t>(input) * depth + slot) * 2 * stride;
+    }
+};
+
+class PartitionedConvolver::Kernel
+{
+public:
+    int length = 0;
+    int head = 0;
+    // Per pair `headTaps` taps, reversed (the first `head` used).
+    std::vector<float> reversedHead;
+    // Per level: partitions used and their split spectra (pair, partition; real then imaginary
+    // part, `stride` floats each), scaled by 1 / 2P.
+    std::vector<int> partitions;
+    std::vector<Floats> spectra;
+
+    const float* real(const Level& level, int pair, int partition) const
+    {
+        const int k = partitions[static_cast<std::size_t>(level.index)];
+        return spectra[static_cast<std::size_t>(level.index)].get() +
+               (static_cast<std::size_t>(pair) * k + partition) * 2 * level.stride;
+    }
+};
+
+void PartitionedConvolver::KernelDeleter::operator()(Kernel* k) const
+{
+    delete k;
+}
+
+PartitionedConvolver::PartitionedConvolver() = default;
+PartitionedConvolver::~PartitionedConvolver() = default;
+
+void PartitionedConvolver::prepare(Pairing newPairing, int inputs, int outputs, int newMaxLength)
+{
+    if (inputs < 1 || outputs < 1 || newMaxLength < 1 ||
+        (newPairing == Pairing::channels && inputs != outputs))
+        throw std::invalid_argument("PartitionedConvolver::prepare: bad shape");
+    pairing = newPairing;
+    inputCount = inputs;
+    outputCount = outputs;
+    lengthLimit = newMaxLength;
+    pairCount = pairing == Pairing::matrix ? inputs * outputs : inputs;
+    kernel.reset();
+
+    // Levels of 128, 1024, 8192, ... taps per partition; each starts where seven partitions of
+    // the one before end, so that a partition's offset is at least its size.
+    levels.clear();
+    int covered = headTaps;
+    for (int size = headTaps, offset = headTaps; offset < newMaxLength; offset *= 8, size *= 8)
+    {
+        auto level = std::make_unique<Level>();
+        level->index = static_cast<int>(levels.size());
+        level->size = size;
+        level->offset = offset;
+        level->stride = size + 32;
+        const int needed = (newMaxLength - offset + size - 1) / size;
+        const bool last = 8 * offset >= newMaxLength || 16 * size > (1 << ippMaxFftOrder);
+        level->depth = last ? needed : std::min(needed, extensionLimit);
+        level->fft.init(2 * size);
+        level->spectra =
+            allocate(static_cast<std::size_t>(inputs) * level->depth * 2 * level->stride);
+        level->windows.assign(static_cast<std::size_t>(inputs) * level->depth, noWindow);
+        level->output = allocate(static_cast<std::size_t>(outputs) * size);
+        covered = std::max(covered, offset + level->depth * size);
+        levels.push_back(std::move(level));
+        if (last)
+            break;
+    }
+    const int largest = levels.empty() ? 1 : levels.back()->size;
+    ringSize = nextPowerOfTwo(covered + 2 * largest + chunkLimit);
+    history = allocate(static_cast<std::size_t>(inputs) * ringSize);
+    headStride = headTaps - 1 + chunkLimit + 8;
+    headInput = allocate(static_cast<std::size_t>(inputs) * headStride);
+    timeBlock = allocate(static_cast<std::size_t>(2 * largest) + 2);
+    sumReal = allocate(static_cast<std::size_t>(largest) + 32);
+    sumImag = allocate(static_cast<std::size_t>(largest) + 32);
+    int maxTerms = 1;
+    for (const auto& level : levels)
+        maxTerms = std::max(maxTerms, inputs * level->depth);
+    for (auto* terms : {&termXr, &termXi, &termHr, &termHi})
+        terms->assign(static_cast<std::size_t>(maxTerms), nullptr);
+    inputPointers.assign(static_cast<std::size_t>(inputs), nullptr);
+    outputPointers.assign(static_cast<std::size_t>(outputs), nullptr);
+    position = 0;
+}
+
+std::vector<int> PartitionedConvolver::levelSizes() const
+{
+    std::vector<int> sizes;
+    for (const auto& level : levels)
+        sizes.push_back(level->size);
+    return sizes;
+}
+
+std::vector<int> PartitionedConvolver::kernelPartitions() const
+{
+    return kernel != nullptr ? kernel->partitions : std::vector<int>();
+}
+
+PartitionedConvolver::KernelPtr
+PartitionedConvolver::makeKernel(const std::vector<Signal>& responses) const
+{
+    const std::size_t expected =
+        pairing == Pairing::matrix ? static_cast<std::size_t>(outputCount) : 1u;
+    if (inputCount == 0 || responses.size() != expected)
+        throw std::invalid_argument("PartitionedConvolver::makeKernel: wrong number of responses");
+    const int length = responses.front().length();
+    for (const Signal& r : responses)
+    {
+        if (r.channels() != inputCount || r.length() != length)
+            throw std::invalid_argument(
+                "PartitionedConvolver::makeKernel: responses differ from the layout");
+    }
+    if (length < 1 || length > lengthLimit)
+        throw std::invalid_argument("PartitionedConvolver::makeKernel: response too long");
+
+    KernelPtr made(new Kernel);
+    made->length = length;
+    made->head = std::min(length, headTaps);
+    made->reversedHead.assign(static_cast<std::size_t>(pairCount) * headTaps, 0.0f);
+    auto tapsOf = [&](int pair) -> const float*
+    {
+        if (pairing == Pairing::matrix)
+            return responses[static_cast<std::size_t>(pair / inputCount)].channelData(pair %
+                                                                                      inputCount);
+        return responses.front().channelData(pair);
+    };
+    for (int p = 0; p < pairCount; ++p)
+    {
+        const float* h = tapsOf(p);
+        float* r = made->reversedHead.data() + static_cast<std::size_t>(p) * headTaps;
+        for (int m = 0; m < made->head; ++m)
+            r[m] = h[made->head - 1 - m];
+    }
+
+    // Which level is the last: the smallest estimated cost per sample, counting each level's
+    // transforms (one forward per input, one inverse per output) and its products. Every level
+    // before the last is full (seven partitions, up to the next level's offset); the last takes
+    // what remains, up to its depth.
+    const int count = static_cast<int>(levels.size());
+    std::vector<int> best(static_cast<std::size_t>(count), 0);
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (int last = 0; last < count && length > headTaps; ++last)
+    {
+        std::vector<int> parts(static_cast<std::size_t>(count), 0);
+        double cost = 0.0;
+        bool fits = true;
+        for (int l = 0; l <= last && fits; ++l)
+        {
+            const Level& level = *levels[static_cast<std::size_t>(l)];
+            const int k = l < last ? partitionsPerLevel
+                                   : (length - level.offset + level.size - 1) / level.size;
+            fits = level.offset < length && k <= level.depth;
+            parts[static_cast<std::size_t>(l)] = k;
+            cost += 2.0 * (inputCount + outputCount) * transformCost(2 * level.size) +
+                    pairCount * k * productCost * (level.size + 1) / level.size;
+        }
+        if (fits && cost < bestCost)
+        {
+            bestCost = cost;
+            best = parts;
+        }
+    }
+    made->partitions = best;
+
+    made->spectra.resize(static_cast<std::size_t>(count));
+    for (int l = 0; l < count; ++l)
+    {
+        const int k = best[static_cast<std::size_t>(l)];
+        if (k == 0)
+            continue;
+        const Level& level = *levels[static_cast<std::size_t>(l)];
+        const int size = level.size;
+        Fft fft; // this thread's own: the level's transform belongs to the processing thread
+        fft.init(2 * size);
+        Floats block = allocate(static_cast<std::size_t>(2 * size) + 2);
+        Floats spectrum = allocate(static_cast<std::size_t>(2 * size) + 2);
+        made->spectra[static_cast<std::size_t>(l)] =
+            allocate(static_cast<std::size_t>(pairCount) * k * 2 * level.stride);
+        const float scale = 1.0f / static_cast<float>(2 * size);
+        for (int p = 0; p < pairCount; ++p)
+        {
+            const float* h = tapsOf(p);
+            for (int q = 0; q < k; ++q)
+            {
+                const int from = level.offset + q * size;
+                const int taken = std::clamp(length - from, 0, size);
+                std::fill(block.get(), block.get() + 2 * size, 0.0f);
+                for (int j = 0; j < taken; ++j)
+                    block.get()[j] = h[from + j] * scale;
+                auto* ccs = reinterpret_cast<Complex*>(spectrum.get());
+                fft.forward(block.get(), ccs);
+                float* re = const_cast<float*>(made->real(level, p, q));
+                float* im = re + level.stride;
+                for (int b = 0; b <= size; ++b)
+                {
+                    re[b] = ccs[b].real();
+                    im[b] = ccs[b].imag();
+                }
+            }
+        }
+    }
+    return made;
+}
+
+PartitionedConvolver::KernelPtr PartitionedConvolver::load(KernelPtr newKernel)
+{
+    kernel.swap(newKernel);
+    // The current blocks were computed with the old response: recompute them with the new one
+    // from the spectra of the input, which do not depend on the response.
+    for (auto& level : levels)
+        level->block = noWindow;
+    return newKernel;
+}
+
+void PartitionedConvolver::reset()
+{
+    std::fill(history.get(), history.get() + static_cast<std::size_t>(inputCount) * ringSize, 0.0f);
+    std::fill(headInput.get(), headInput.get() + static_cast<std::size_t>(inputCount) * headStride,
+              0.0f);
+    for (auto& level : levels)
+    {
+        std::fill(level->windows.begin(), level->windows.end(), noWindow);
+        std::fill(level->output.get(),
+                  level->output.get() + static_cast<std::size_t>(outputCount) * level->size, 0.0f);
+        level->block = noWindow;
+    }
+    position = 0;
+}
+
+void PartitionedConvolver::process(const Signal& in, Signal& out)
+{
+    const int n = in.length();
+    if (in.channels() != inputCount || out.channels() < outputCount || out.length() < n)
+        throw std::invalid_argument("PartitionedConvolver::process: signals do not fit");
+    for (int done = 0; done < n;)
+    {
+        const int chunk = std::min(chunkLimit, n - done);
+        for (int c = 0; c < inputCount; ++c)
+            inputPointers[static_cast<std::size_t>(c)] = in.channelData(c) + done;
+        for (int o = 0; o < outputCount; ++o)
+            outputPointers[static_cast<std::size_t>(o)] = out.mutableChannelData(o) + done;
+        processChunk(inputPointers.data(), outputPointers.data(), chunk);
+        done += chunk;
+    }
+}
+
+void PartitionedConvolver::processChunk(const float* const* in, float* const* out, int n)
+{
+    // Input into the history ring and behind the head's delay lines.
+    const int mask = ringSize - 1;
+    for (int c = 0; c < inputCount; ++c)
+    {
+        float* ring = history.get() + static_cast<std::size_t>(c) * ringSize;
+        const int start = static_cast<int>(position & mask);
+        const int first = std::min(n, ringSize - start);
+        std::copy(in[c], in[c] + first, ring + start);
+        std::copy(in[c] + first, in[c] + n, ring);
+        std::copy(in[c], in[c] + n,
+                  headInput.get() + static_cast<std::size_t>(c) * headStride + headTaps - 1);
+    }
+
+    if (kernel == nullptr)
+    {
+        for (int o = 0; o < outputCount; ++o)
+            std::fill(out[o], out[o] + n, 0.0f);
+    }
+    else
+    {
+        runHead(out, n);
+        for (std::size_t l = 0; l < levels.size(); ++l)
+        {
+            if (kernel->partitions[l] == 0)
+                continue;
+            Level& level = *levels[l];
+            const std::int64_t end = position + n;
+            for (std::int64_t t = position; t < end;)
+            {
+                const std::int64_t block = t / level.size;
+                if (level.block != block)
+                    computeBlock(level, block);
+                const std::int64_t stop = std::min(end, (block + 1) * level.size);
+                const int run = static_cast<int>(stop - t);
+                const int from = static_cast<int>(t - block * level.size);
+                for (int o = 0; o < outputCount; ++o)
+                {
+                    const float* src =
+                        level.output.get() + static_cast<std::size_t>(o) * level.size + from;
+                    float* dst = out[o] + (t - position);
+                    ipp::add(src, dst, dst, run);
+                }
+                t = stop;
+            }
+        }
+    }
+
+    // The head's delay lines keep the last headTaps - 1 inputs.
+    for (int c = 0; c < inputCount; ++c)
+    {
+        float* h = headInput.get() + static_cast<std::size_t>(c) * headStride;
+        std::copy(h + n, h + n + headTaps - 1, h);
+    }
+    position += n;
+}
+
+void PartitionedConvolver::runHead(float* const* out, int n)
+{
+    const bool fast = fastPath();
+    const int taps = kernel->head;
+    for (int p = 0; p < pairCount; ++p)
+    {
+        const int input = pairing == Pairing::matrix ? p % inputCount : p;
+        const int output = pairing == Pairing::matrix ? p / inputCount : p;
+        // The window of the last `taps` inputs ends at each output sample.
+        const float* x =
+            headInput.get() + static_cast<std::size_t>(input) * headStride + (headTaps - taps);
+        const float* r = kernel->reversedHead.data() + static_cast<std::size_t>(p) * headTaps;
+        const bool add = pairing == Pairing::matrix && input > 0;
+        if (fast)
+            headAvx(x, r, taps, out[output], n, add);
+        else
+            headPlain(x, r, taps, out[output], n, add);
+    }
+}
+
+const float* PartitionedConvolver::inputSpectrum(Level& level, int input, std::int64_t window)
+{
+    const int slot = slotOf(window, level.depth);
+    const std::size_t index = static_cast<std::size_t>(input) * level.depth + slot;
+    float* re = level.real(input, slot);
+    if (level.windows[index] != window)
+    {
+        // Window `window` is the input [(window - 1) P, (window + 1) P).
+        const int mask = ringSize - 1;
+        const float* ring = history.get() + static_cast<std::size_t>(input) * ringSize;
+        const std::int64_t from = (window - 1) * level.size;
+        const int length = 2 * level.size;
+        const int start = static_cast<int>(from & mask);
+        const int first = std::min(length, ringSize - start);
+        float* block = timeBlock.get();
+        std::copy(ring + start, ring + start + first, block);
+        std::copy(ring, ring + (length - first), block + first);
+        // In place (the kit copies its input first), then split.
+        auto* ccs = reinterpret_cast<Complex*>(block);
+        level.fft.forward(block, ccs);
+        float* im = re + level.stride;
+        for (int b = 0; b <= level.size; ++b)
+        {
+            re[b] = ccs[b].real();
+            im[b] = ccs[b].imag();
+        }
+        level.windows[index] = window;
+    }
+    return re;
+}
+
+void PartitionedConvolver::computeBlock(Level& level, std::int64_t block)
+{
+    const int k = kernel->partitions[static_cast<std::size_t>(level.index)];
+    const int size = level.size;
+    const int first = level.offset / size; // partition q uses window block - (first + q)
+    const bool fast = fastPath();
+    for (int o = 0; o < outputCount; ++o)
+    {
+        int terms = 0;
+        const int from = pairing == Pairing::matrix ? 0 : o;
+        const int to = pairing == Pairing::matrix ? inputCount : o + 1;
+        for (int i = from; i < to; ++i)
+        {
+            const int pair = pairing == Pairing::matrix ? o * inputCount + i : o;
+            for (int q = 0; q < k; ++q)
+            {
+                const float* x = inputSpectrum(level, i, block - first - q);
+                const float* h = kernel->real(level, pair, q);
+                const auto j = static_cast<std::size_t>(terms++);
+                termXr[j] = x;
+                termXi[j] = x + level.stride;
+                termHr[j] = h;
+                termHi[j] = h + level.stride;
+            }
+        }
+        const SplitTerms t{termXr.data(), termXi.data(), termHr.data(), termHi.data(), terms};
+        if (fast)
+            sumProductsAvx(t, sumReal.get(), sumImag.get(), size);
+        else
+            sumProductsPlain(t, sumReal.get(), sumImag.get(), size);
+        // Back to the kit's packing, then the inverse; overlap-save keeps the second half.
+        auto* ccs = reinterpret_cast<Complex*>(timeBlock.get());
+        for (int b = 0; b <= size; ++b)
+            ccs[b] = Complex(sumReal.get()[b], sumImag.get()[b]);
+        level.fft.inverse(ccs, timeBlock.get());
+        std::copy(timeBlock.get() + size, timeBlock.get() + 2 * size,
+                  level.output.get() + static_cast<std::size_t>(o) * size);
+    }
+    level.block = block;
+}
+
+} // namespace vorn::audio
