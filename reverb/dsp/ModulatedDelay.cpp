@@ -2,6 +2,7 @@
 #include "reverb/dsp/ModulatedDelay.h"
 
 #include "reverb/dsp/IppWrappers.h"
+#include "reverb/dsp/LevelHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,15 @@ Signal ModulatedDelay::buildKernel()
     return kernel;
 }
 
+namespace
+{
+
+// History the ring holds without growing, in seconds of input (the reverb's deepest setting
+// needs 0.09 s).
+constexpr double reservedSeconds = 0.1;
+
+} // namespace
+
 void ModulatedDelay::prepare(int channels, double sampleRate)
 {
     if (channels <= 0)
@@ -44,11 +54,19 @@ void ModulatedDelay::prepare(int channels, double sampleRate)
     channelCount = channels;
     rateHz = sampleRate;
     modulation.setFormat(channels, sampleRate);
-    history.clear();
+    modulation.reserve(chunkLimit);
+    modulationScratch = Signal(channels, chunkLimit, 0.0f);
     historySamples = 0;
     parametersSet = false;
-    interpolator.setImpulseResponse(buildKernel().replicate(channels));
-    interpolator.reset();
+    const Signal kernel = buildKernel();
+    for (int j = 0; j <= taps / 2; ++j)
+        evenTaps[j] = kernel.channelData(0)[2 * j];
+    const double reserved = oversampling * sampleRate * reservedSeconds;
+    ringSize = nextPowerOfTwo(static_cast<int>(std::min(reserved, 1.0e8)) +
+                              2 * oversampling * chunkLimit + 4);
+    ring = Signal(channels, ringSize, 0.0f);
+    inputTail = Signal(channels, taps / 2 + chunkLimit, 0.0f);
+    written = 0;
 }
 
 float ModulatedDelay::setParameters(float newCentre, float newDepth, float newRate, float phase,
@@ -60,52 +78,103 @@ float ModulatedDelay::setParameters(float newCentre, float newDepth, float newRa
     correlation = newCorrelation;
     parametersSet = true;
     const double span = static_cast<double>(centre) + 2.0 * static_cast<double>(depth);
+    const int previous = historySamples;
     historySamples = std::max(taps, static_cast<int>(std::trunc(oversampling * rateHz * span)));
     modulation.setup(ModulationSource::noiseMode, 0.0f, rate, depth, phase, correlation);
+    if (channelCount == 0)
+        return centre;
 
-    const int held = history.queuedLength();
-    if (held < historySamples && channelCount > 0)
-        history.push(Signal(channelCount, historySamples - held, 0.0f));
-    else if (held > historySamples)
-        history.skip(held - historySamples);
+    const int needed = historySamples + 2 * oversampling * chunkLimit + 4;
+    if (needed > ringSize)
+    {
+        // A history longer than the ring holds: a larger ring with the history in place.
+        const int grown = nextPowerOfTwo(needed);
+        Signal larger(channelCount, grown, 0.0f);
+        for (int c = 0; c < channelCount; ++c)
+            for (int k = 1; k <= previous; ++k)
+                larger.mutableChannelData(c)[(written - k) & (grown - 1)] =
+                    ring.channelData(c)[(written - k) & (ringSize - 1)];
+        ring = std::move(larger);
+        ringSize = grown;
+    }
+    // A longer history starts with zeros before the samples held so far.
+    const int mask = ringSize - 1;
+    for (int c = 0; c < channelCount; ++c)
+    {
+        float* r = ring.mutableChannelData(c);
+        for (std::int64_t p = written - historySamples; p < written - previous; ++p)
+            r[p & mask] = 0.0f;
+    }
     return centre;
 }
 
 Signal ModulatedDelay::process(const Signal& in)
 {
-    const int length = in.length();
     if (channelCount == 0)
         return Signal();
-    if (!parametersSet || length == 0)
-        return Signal(channelCount, length, 0.0f);
-    if (in.channels() < channelCount)
-        throw std::invalid_argument("ModulatedDelay::process: too few input channels");
+    Signal out(channelCount, in.length());
+    process(in, out);
+    return out;
+}
 
-    const int upLength = length * oversampling;
-    Signal up(channelCount, upLength);
+void ModulatedDelay::process(const Signal& in, Signal& out)
+{
+    const int length = in.length();
+    if (channelCount == 0 || length == 0)
+        return;
+    if (in.channels() < channelCount || out.channels() < channelCount || out.length() < length)
+        throw std::invalid_argument("ModulatedDelay::process: too few channels or samples");
+    if (!parametersSet)
+    {
+        for (int c = 0; c < channelCount; ++c)
+            ipp::zero(out.mutableChannelData(c), length);
+        return;
+    }
+    for (int from = 0; from < length; from += chunkLimit)
+        processChunk(in, from, std::min(chunkLimit, length - from), out);
+}
+
+void ModulatedDelay::processChunk(const Signal& in, int from, int length, Signal& out)
+{
+    constexpr int half = taps / 2; // input samples of history the interpolator needs
+    const int mask = ringSize - 1;
+    // The window starts historySamples before this chunk's interpolated samples.
+    const std::int64_t base = written - historySamples;
+
+    // Interpolation of the zero-stuffed input: an odd output meets only the centre tap (1) on
+    // the input sample three before; an even one meets the even taps on the last eight inputs.
     for (int c = 0; c < channelCount; ++c)
     {
-        int phase = 0;
-        ipp::sampleUp(in.channelData(c), length, up.mutableChannelData(c), oversampling, phase);
+        float* x = inputTail.mutableChannelData(c);
+        ipp::copy(in.channelData(c) + from, x + half, length);
+        float* r = ring.mutableChannelData(c);
+        for (int m = 0; m < length; ++m)
+        {
+            const float* xm = x + half + m; // xm[-j] is the input j samples before
+            float even = 0.0f;
+            for (int j = 0; j <= half; ++j)
+                even += evenTaps[j] * xm[-j];
+            const std::int64_t p = written + 2 * m;
+            r[p & mask] = even;
+            r[(p + 1) & mask] = xm[-3];
+        }
+        ipp::copy(x + length, x, half);
     }
-    history.push(interpolator.process(up));
-    const Signal window = history.peek(upLength + historySamples);
-    history.skip(upLength);
 
-    const Signal m = modulation.generate(length);
+    modulationScratch.reserve(channelCount, length);
+    modulation.generate(length, modulationScratch);
     // Positions in double: in float the fraction would lose bits as j grows, so the output
     // would depend on how the host cuts the stream into blocks.
     const double fs = static_cast<double>(static_cast<float>(rateHz));
     const double os = oversampling;
     // Positions stay inside the window by construction; the guards catch rounding at its last
     // sample and a non-finite modulation value.
-    const int lastIndex = window.length() - 2;
-    Signal out(channelCount, length);
+    const int lastIndex = oversampling * length + historySamples - 2;
     for (int c = 0; c < channelCount; ++c)
     {
-        const float* w = window.channelData(c);
-        const float* mc = m.channelData(c);
-        float* y = out.mutableChannelData(c);
+        const float* w = ring.channelData(c);
+        const float* mc = modulationScratch.channelData(c);
+        float* y = out.mutableChannelData(c) + from;
         for (int j = 0; j < length; ++j)
         {
             double u = (static_cast<double>(mc[j] + centre) * fs + j) * os;
@@ -118,18 +187,19 @@ Signal ModulatedDelay::process(const Signal& in)
                 i = static_cast<int>(u);
                 f = static_cast<float>(u - i);
             }
-            y[j] = (1.0f - f) * w[i] + f * w[i + 1];
+            y[j] = (1.0f - f) * w[(base + i) & mask] + f * w[(base + i + 1) & mask];
         }
     }
-    return out;
+    written += oversampling * length;
 }
 
 void ModulatedDelay::reset()
 {
-    history.clear();
-    if (channelCount > 0 && historySamples > 0)
-        history.push(Signal(channelCount, historySamples, 0.0f));
-    interpolator.reset();
+    if (channelCount == 0)
+        return;
+    ring.clear();
+    inputTail.clear();
+    written = 0;
 }
 
 } // namespace vorn::audio

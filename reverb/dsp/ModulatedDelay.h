@@ -2,10 +2,10 @@
 // 2 through a windowed-sinc interpolator and read back at a modulated fractional position.
 #pragma once
 
-#include "reverb/dsp/FirFilter.h"
 #include "reverb/dsp/ModulationSource.h"
 #include "reverb/dsp/Signal.h"
-#include "reverb/dsp/SignalQueue.h"
+
+#include <cstdint>
 
 namespace vorn::audio
 {
@@ -36,6 +36,9 @@ public:
     // channels x in.length(): the delayed block. Zeros before setParameters. `in` needs at least
     // channels() channels (std::invalid_argument otherwise).
     Signal process(const Signal& in);
+    // The same into `out` (at least channels() x in.length(); std::invalid_argument
+    // otherwise). Allocates nothing once prepared.
+    void process(const Signal& in, Signal& out);
 
     // History refilled with zeros, interpolator reset.
     void reset();
@@ -44,20 +47,33 @@ public:
     double sampleRate() const { return rateHz; }
     int historyLength() const { return historySamples; }
     // Oversampled samples held between blocks (historyLength once the parameters are set).
-    int queuedHistory() const { return history.queuedLength(); }
+    int queuedHistory() const { return parametersSet ? historySamples : 0; }
+
+    // Longest chunk processed at once; longer blocks are processed in such chunks.
+    static constexpr int chunkLimit = 4096;
 
 private:
+    void processChunk(const Signal& in, int from, int length, Signal& out);
+
     int channelCount = 0;
     double rateHz = 0.0;
     float centre = 0.0f;
     int historySamples = 0;
-    SignalQueue history;
-    FirFilter interpolator;
+    // The interpolated, oversampled input: one ring of `ringSize` (a power of two) samples per
+    // channel; `written` counts the samples written since the last reset.
+    Signal ring;
+    int ringSize = 0;
+    std::int64_t written = 0;
+    // Each channel's last taps / 2 input samples, oldest first, for the interpolator.
+    Signal inputTail;
+    // The kernel's taps at even positions (those that meet an input sample on even outputs).
+    float evenTaps[taps / 2 + 1] = {};
     bool parametersSet = false;
     float depth = 0.0f;
     float rate = 0.0f;
     float correlation = 0.0f;
     ModulationSource modulation;
+    Signal modulationScratch;
 };
 
 } // namespace vorn::audio

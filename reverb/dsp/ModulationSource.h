@@ -26,12 +26,24 @@ public:
     // channels x length. The tone's phase and the noise run on from block to block. Zeros while
     // no sample rate has been set.
     Signal generate(int length);
+    // The same into `out` (at least channels() x length; std::invalid_argument otherwise).
+    // Allocates nothing for lengths up to the last reserve.
+    void generate(int length, Signal& out);
+    // Sizes the working storage for blocks of up to maxLength samples. Allocates.
+    void reserve(int maxLength);
 
     int channels() const { return channelCount; }
 
 private:
+    // Channels that differ: the noise channels all start from one seed, so with correlation 0
+    // or 1 every channel is the same (1), otherwise channel 0 and the rest (2). The smoother
+    // runs on these alone and the others are copies.
+    int distinctChannels() const;
+
     int mode = noiseMode;
     IirFilter<double> smoother;
+    Signal noiseScratch;
+    DoubleSignal smoothScratch;
     NoiseGenerator noise;
     int channelCount = 0;
     double sampleRate = 0.0;

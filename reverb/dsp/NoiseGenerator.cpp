@@ -26,17 +26,20 @@ void NoiseGenerator::setup(int channels, float standardDeviation, float correlat
     if (channels < 0)
         throw std::invalid_argument("NoiseGenerator::setup: negative channel count");
     IppStartup::ensure();
-    states.clear();
     channelCount = 0;
     channelCorrelation = correlation;
     int size = 0;
     ipp::check(ippsRandGaussGetSize_32f(&size));
-    for (int k = 0; k < channels; ++k)
+    // States of the same count are set up again in place.
+    if (states.size() != static_cast<std::size_t>(channels))
     {
-        states.emplace_back(static_cast<IppsRandGaussState_32f*>(ippMalloc(size)));
-        ipp::check(ippsRandGaussInit_32f(states.back().get(), 0.0f, standardDeviation,
-                                         static_cast<unsigned int>(seed)));
+        states.clear();
+        for (int k = 0; k < channels; ++k)
+            states.emplace_back(static_cast<IppsRandGaussState_32f*>(ippMalloc(size)));
     }
+    for (State& state : states)
+        ipp::check(ippsRandGaussInit_32f(state.get(), 0.0f, standardDeviation,
+                                         static_cast<unsigned int>(seed)));
     channelCount = channels;
 }
 
@@ -52,27 +55,38 @@ Signal NoiseGenerator::generate(int length)
     if (length <= 0)
         return Signal(channelCount, 0);
     Signal out(channelCount, length);
+    generate(length, out);
+    return out;
+}
+
+void NoiseGenerator::generate(int length, Signal& out)
+{
+    if (channelCount == 0 || length <= 0)
+        return;
+    if (out.channels() < channelCount || out.length() < length)
+        throw std::invalid_argument("NoiseGenerator::generate: output too small");
     float* first = out.mutableChannelData(0);
     draw(0, first, length);
     if (channelCorrelation == 1.0f)
     {
         for (int k = 1; k < channelCount; ++k)
             ipp::copy(first, out.mutableChannelData(k), length);
-        return out;
+        return;
     }
+    // Every state starts from the same seed and gives as many values as state 0, so each
+    // channel's own draw equals channel 0's: it is copied instead of drawn again.
     const float shared = std::sqrt(channelCorrelation);
     const float own = std::sqrt(1.0f - channelCorrelation);
     for (int k = 1; k < channelCount; ++k)
     {
         float* dst = out.mutableChannelData(k);
-        draw(k, dst, length);
+        ipp::copy(first, dst, length);
         if (channelCorrelation != 0.0f)
         {
             for (int n = 0; n < length; ++n)
                 dst[n] = shared * first[n] + own * dst[n];
         }
     }
-    return out;
 }
 
 } // namespace vorn::audio

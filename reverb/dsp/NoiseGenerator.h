@@ -30,6 +30,9 @@ public:
 
     // The next `length` values of every channel; the empty Signal when there are no channels.
     Signal generate(int length);
+    // The same into `out`, which needs at least channels() channels and `length` samples
+    // (std::invalid_argument otherwise). Allocates nothing.
+    void generate(int length, Signal& out);
 
     int channels() const { return channelCount; }
     float correlation() const { return channelCorrelation; }

@@ -2,6 +2,8 @@
 #include "reverb/dsp/ModulatedDelay.h"
 
 #include "reverb/dsp/tests/ConvolutionReference.h"
+#include "reverb/dsp/tests/ReferenceModulatedDelay.h"
+#include "tools/testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,74 @@ TEST(ModulatedDelayTest, LongBlocksReadWhereShortOnesDo)
         worst = std::max(worst,
                          static_cast<double>(std::fabs(a.channelData(0)[n] - b.channelData(0)[n])));
     EXPECT_LT(worst, 1e-5);
+}
+
+// Against the reference (the interpolator on FirFilter, the history on a SignalQueue), over
+// rates, depths, channel counts, block lengths and a depth change on the way: equal to float
+// rounding (the two interpolate with other summation orders).
+TEST(ModulatedDelayTest, EqualsReference)
+{
+    struct Case
+    {
+        int channels;
+        double rate;
+        float depth;
+        float modulationRate;
+        std::vector<int> blocks;
+    };
+    const Case cases[] = {
+        {2, 48000.0, 0.0006f, 1.0f, {512}},      {1, 44100.0, 0.003f, 0.3f, {1, 37, 300}},
+        {4, 96000.0, 0.0012f, 5.0f, {64, 4096}}, {2, 48000.0, 0.03f, 0.1f, {9000, 7}},
+        {2, 48000.0, 0.0f, 1.0f, {128}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.channels << " channels, " << c.rate << " Hz, depth " << c.depth);
+        ModulatedDelay delay;
+        testing::ReferenceModulatedDelay reference;
+        delay.prepare(c.channels, c.rate);
+        reference.prepare(c.channels, c.rate);
+        delay.setParameters(0.0f, c.depth, c.modulationRate, 0.0f, 0.0f);
+        reference.setParameters(0.0f, c.depth, c.modulationRate, 0.0f, 0.0f);
+        const Signal x = randomSignal(c.channels, 40000, 86);
+        double worst = 0.0;
+        std::size_t next = 0;
+        for (int position = 0; position < x.length();)
+        {
+            const int n = std::min(c.blocks[next++ % c.blocks.size()], x.length() - position);
+            if (position >= 20000 && position - n < 20000)
+            {
+                delay.setParameters(0.0f, c.depth * 0.5f, c.modulationRate, 0.0f, 0.0f);
+                reference.setParameters(0.0f, c.depth * 0.5f, c.modulationRate, 0.0f, 0.0f);
+            }
+            const Signal in = x.slice(position, n);
+            const Signal a = delay.process(in);
+            const Signal b = reference.process(in);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int t = 0; t < n; ++t)
+                    worst = std::max(worst, static_cast<double>(std::fabs(a.channelData(ch)[t] -
+                                                                          b.channelData(ch)[t])));
+            position += n;
+        }
+        EXPECT_LT(worst, 2e-6);
+    }
+}
+
+TEST(ModulatedDelayTest, BlocksAllocateNothing)
+{
+    ModulatedDelay delay;
+    delay.prepare(4, 48000.0);
+    delay.setParameters(0.0f, 0.03f, 0.1f, 0.0f, 0.0f);
+    const Signal x = randomSignal(4, 9000, 87);
+    std::vector<Signal> slices;
+    for (const int n : {1, 37, 512, 4096, 9000})
+        slices.push_back(x.slice(0, n));
+    Signal out(4, 9000);
+    vorn::testing::AllocationCounter counter;
+    for (const Signal& s : slices)
+        delay.process(s, out);
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 #include "reverb/dsp/EarlyResponse.h"
 #include "reverb/dsp/FirFilter.h"
 #include "reverb/dsp/IirFilter.h"
-#include "reverb/dsp/ModulatedDelay.h"
 #include "reverb/dsp/PhaseDecorrelator.h"
 #include "reverb/dsp/Signal.h"
 #include "reverb/dsp/SignalQueue.h"
+#include "reverb/dsp/tests/ReferenceModulatedDelay.h"
 
 #include <array>
 #include <atomic>
@@ -169,7 +169,7 @@ private:
     Signal lineScratch;
     std::array<IirFilter<float>, lineCount> decayShelves;
     std::array<IirFilter<float>, lineCount> dampingFilters;
-    ModulatedDelay modulatedDelay;
+    ReferenceModulatedDelay modulatedDelay;
     Delay<float> preDelayLine;
     PhaseDecorrelator decorrelator;
     std::atomic<bool> responseDirty{false};
