@@ -166,6 +166,32 @@ Signal makeReflection(const SignalFormat& input, const SignalFormat& output, int
     return burst;
 }
 
+int earlyResponseLength(double sampleRate, float roomSize, int pattern)
+{
+    const std::span<const RoomReflection> records = roomPatternRecords(pattern);
+    if (records.empty())
+        return 0;
+    const float size = 1.0f + 4.0f * roomSize / 100.0f;
+    const float h = 0.003f * size;
+    const float burstUnit = h / 10.0f + h;
+    const float l3 = 3.0f * records[1].time;
+    int length = 0;
+    for (const RoomReflection& r : records)
+    {
+        const float seconds = (burstUnit * r.spread + (r.time + l3) / 1000.0f) * size;
+        length = std::max(length, toSamples(static_cast<double>(seconds) * sampleRate) + 1);
+    }
+    return length;
+}
+
+int maxEarlyResponseLength(double sampleRate)
+{
+    int length = 0;
+    for (int pattern = 0; pattern < roomPatternCount; ++pattern)
+        length = std::max(length, earlyResponseLength(sampleRate, 100.0f, pattern));
+    return length;
+}
+
 std::vector<Signal> earlyReflections(const SignalFormat& input, const SignalFormat& output,
                                      const EarlyResponseSettings& settings)
 {
@@ -176,17 +202,12 @@ std::vector<Signal> earlyReflections(const SignalFormat& input, const SignalForm
     const float size = 1.0f + 4.0f * settings.roomSize / 100.0f;
     const float h = 0.003f * size;
     const float attackUnit = h / 10.0f;
-    const float burstUnit = attackUnit + h;
     const float l3 = 3.0f * records[1].time;
 
-    int length = 0;
+    const int length = earlyResponseLength(fs, settings.roomSize, settings.roomPattern);
     float latest = 0.0f;
     for (const RoomReflection& r : records)
-    {
-        const float seconds = (burstUnit * r.spread + (r.time + l3) / 1000.0f) * size;
-        length = std::max(length, toSamples(static_cast<double>(seconds) * fs) + 1);
         latest = std::max(latest, r.time);
-    }
 
     std::vector<Signal> response;
     response.reserve(static_cast<std::size_t>(output.channels));

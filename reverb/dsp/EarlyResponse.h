@@ -69,6 +69,11 @@ int earlyKernelLength(double sampleRate);
 // (K - 1) / 2 samples for a kernel of K taps: for an even K the result is one sample late.
 Signal filterWithKernel(const Signal& signal, const Signal& kernel);
 
+// Samples of the early response for a room size (%) and pattern at a sample rate (0 for a
+// pattern outside the table), and the longest over every pattern and room size.
+int earlyResponseLength(double sampleRate, float roomSize, int pattern);
+int maxEarlyResponseLength(double sampleRate);
+
 // One noise burst for input channel `inputChannel`, output.channels x (trunc(attack x fs) +
 // trunc(decay x fs)) samples (attack and decay in seconds, fs the input rate): rising from
 // -24 dB to 0 dB over the attack, then falling towards -24 dB, and weighted per output by the

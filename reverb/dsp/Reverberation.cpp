@@ -1,7 +1,6 @@
 // The reverb engine: parameters, set-up, recalculation and block processing.
 #include "reverb/dsp/Reverberation.h"
 
-#include "reverb/dsp/IirCoefficients.h"
 #include "reverb/dsp/IppWrappers.h"
 #include "reverb/dsp/LevelHelpers.h"
 
@@ -84,11 +83,19 @@ void addScaled(const float* src, float gain, float* dst, int n)
         dst[t] += gain * src[t];
 }
 
-// The larger of the largest sample and minus the smallest, over all channels.
-float peakMagnitude(const Signal& s)
+// The larger of the largest sample and minus the smallest over all channels, and whether every
+// sample is finite (x - x is 0 for finite values and NaN otherwise; the sum keeps a NaN).
+struct InputScan
+{
+    float peak = 0.0f;
+    bool finite = true;
+};
+
+InputScan scan(const Signal& s)
 {
     float high = 0.0f;
     float low = 0.0f;
+    float poison = 0.0f;
     for (int c = 0; c < s.channels(); ++c)
     {
         const float* x = s.channelData(c);
@@ -96,18 +103,17 @@ float peakMagnitude(const Signal& s)
         {
             high = std::max(high, x[t]);
             low = std::min(low, x[t]);
+            poison += x[t] - x[t];
         }
     }
-    return std::max(high, -low);
+    return {std::max(high, -low), poison == 0.0f};
 }
 
-// True when no sample is a NaN or an infinity.
 bool allFinite(const Signal& s)
 {
     for (int c = 0; c < s.channels(); ++c)
     {
         const float* x = s.channelData(c);
-        // x - x is 0 for finite values and NaN otherwise; the sum keeps a NaN.
         float poison = 0.0f;
         for (int t = 0; t < s.length(); ++t)
             poison += x[t] - x[t];
@@ -132,12 +138,32 @@ void zeroNonFinite(Signal& s)
 const ChannelDescriptor frontLeft{-1.0f, 1.0f, 0.0f, 0, -1.0f};
 const ChannelDescriptor frontRight{1.0f, 1.0f, 0.0f, 0, -1.0f};
 
+// Blocks shorter than this still get working storage of this length.
+constexpr int minimumBlockCapacity = 512;
+// Samples of the line network processed at once (its lanes stay in the caches).
+constexpr int lineChunk = 256;
+
+// Samples of line k of internal channel i: trunc(S x lineTimes[k] x fs x r^e), S x lineTimes[k]
+// in single precision.
+int lineLength(float size, float lineTime, double fs, float r, int e)
+{
+    const float seconds = size * lineTime;
+    const int length =
+        static_cast<int>(static_cast<double>(seconds) * fs * std::pow(static_cast<double>(r), e));
+    // A line needs at least one sample to stay causal (only at absurdly low rates).
+    return std::max(length, 1);
+}
+
+// The exponent of internal channel i among c: i for two channels, else (i div 2) + 2 (i mod 2).
+int lineExponent(int i, int c)
+{
+    return c == 2 ? i : (i / 2) + 2 * (i % 2);
+}
+
 } // namespace
 
-Reverberation::Reverberation() : lineOutputs(lineCount)
+Reverberation::Reverberation()
 {
-    equalizerFilter.setDenseSchedule();
-    responseFilter.setDenseSchedule();
     for (int i = 0; i < parameterCount; ++i)
         values[static_cast<std::size_t>(i)].store(
             parameterTable[static_cast<std::size_t>(i)].defaultValue, std::memory_order_relaxed);
@@ -151,6 +177,7 @@ Reverberation::~Reverberation() = default;
 
 bool Reverberation::prepare(const SignalFormat& input, const SignalFormat& output)
 {
+    std::lock_guard<std::mutex> setter(setterLock);
     std::lock_guard<std::mutex> rebuild(rebuildLock);
     {
         std::lock_guard<std::recursive_mutex> tail(tailLock);
@@ -182,7 +209,6 @@ bool Reverberation::prepare(const SignalFormat& input, const SignalFormat& outpu
 void Reverberation::build(const SignalFormat& input, const SignalFormat& output)
 {
     const double rate = input.sampleRate;
-
     bool multi = true;
     int internal = output.channels > 2 ? 4 : output.channels;
     if (input.layout == output.layout && input.channels <= 2)
@@ -196,6 +222,41 @@ void Reverberation::build(const SignalFormat& input, const SignalFormat& output)
         std::lock_guard<std::recursive_mutex> response(responseLock);
         multiChannel.store(multi, std::memory_order_relaxed);
         internalChannels.store(internal, std::memory_order_relaxed);
+        responseConvolver.prepare(PartitionedConvolver::Pairing::matrix, input.channels,
+                                  output.channels, maxEarlyResponseLength(rate));
+        equalizerConvolver.prepare(PartitionedConvolver::Pairing::channels, output.channels,
+                                   output.channels, std::max(decorrelator.length(), 1));
+
+        // Every line's storage for the largest room, so that a new room size allocates nothing.
+        const float r = std::pow(lineTimes[1] / lineTimes[0], 1.0f / static_cast<float>(internal));
+        std::size_t total = 0;
+        for (int i = 0; i < internal; ++i)
+            for (int k = 0; k < lineCount; ++k)
+                total += static_cast<std::size_t>(lineLength(5.0f,
+                                                             lineTimes[static_cast<std::size_t>(k)],
+                                                             rate, r, lineExponent(i, internal)));
+        lineMemory.assign(total, 0.0f);
+        std::size_t offset = 0;
+        for (int i = 0; i < maxInternalChannels; ++i)
+            for (int k = 0; k < lineCount; ++k)
+            {
+                Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+                line = Line{};
+                if (i >= internal)
+                    continue;
+                line.capacity = lineLength(5.0f, lineTimes[static_cast<std::size_t>(k)], rate, r,
+                                           lineExponent(i, internal));
+                line.data = lineMemory.data() + offset;
+                offset += static_cast<std::size_t>(line.capacity);
+            }
+        lineOutputs = Signal(lineCount * internal, lineChunk, 0.0f);
+        lanePointers.assign(static_cast<std::size_t>(lineCount * internal), nullptr);
+        dampingFilters.configure(lineCount * internal, 1);
+        decayShelves.configure(lineCount * internal, 2);
+        // Working storage of the new channel counts, made by reset.
+        blockCapacity = 0;
+        preDelayLine.ring = Signal();
+        preDelayLine.size = 0;
     }
     rebuildResponse();
     rebuildEqualizer();
@@ -235,34 +296,43 @@ void Reverberation::setParameter(int index, float newValue, bool doUpdate)
     // A NaN would pass the clamp and reach the feedback network and the integer conversions.
     if (!std::isnan(newValue))
     {
+        std::lock_guard<std::mutex> setter(setterLock);
         const float clamped =
             newValue < minimum ? minimum : (newValue > maximum ? maximum : newValue);
         if (clamped != getParameter(index))
         {
-            std::lock_guard<std::recursive_mutex> tail(tailLock);
-            std::lock_guard<std::recursive_mutex> response(responseLock);
             float stored = clamped;
             if (index == roomPattern)
                 stored = static_cast<float>(static_cast<int>(clamped + 0.5f));
             else if (index >= wetOnly)
                 stored = clamped > 0.5f ? 1.0f : 0.0f;
-            values[static_cast<std::size_t>(index)].store(stored, std::memory_order_relaxed);
 
             // Without a valid format the line network waits for the next successful prepare,
-            // which applies every parameter.
+            // which applies every parameter. The filter designs are worked out before the locks
+            // are taken (the setter lock keeps the parameters they read steady).
             const bool live = prepared.load(std::memory_order_relaxed);
+            const bool lineFilters = index == decayTime || index == bassDecayRatio ||
+                                     index == bassCrossover || index == dampingFrequency ||
+                                     index == roomSize;
+            LineDesign design;
+            if (live && lineFilters)
+                design = designLines(index, stored);
+
+            std::lock_guard<std::recursive_mutex> tail(tailLock);
+            std::lock_guard<std::recursive_mutex> response(responseLock);
+            values[static_cast<std::size_t>(index)].store(stored, std::memory_order_relaxed);
             switch (index)
             {
             case decayTime:
                 responseDirty.store(true, std::memory_order_relaxed);
                 if (live)
-                    designLineFilters();
+                    applyLineDesign(design);
                 break;
             case bassDecayRatio:
             case bassCrossover:
             case dampingFrequency:
                 if (live)
-                    designLineFilters();
+                    applyLineDesign(design);
                 break;
             case preDelay:
                 if (live)
@@ -271,7 +341,10 @@ void Reverberation::setParameter(int index, float newValue, bool doUpdate)
             case roomSize:
                 responseDirty.store(true, std::memory_order_relaxed);
                 if (live)
+                {
                     rebuildLines();
+                    applyLineDesign(design);
+                }
                 break;
             case modulationRate:
             case modulationDepth:
@@ -321,21 +394,57 @@ void Reverberation::reset()
 
 void Reverberation::resetState()
 {
-    for (int k = 0; k < lineCount; ++k)
-    {
-        decayShelves[static_cast<std::size_t>(k)].reset();
-        dampingFilters[static_cast<std::size_t>(k)].reset();
-    }
+    dampingFilters.reset();
+    decayShelves.reset();
     rebuildLines();
+    designLineFilters();
     modulatedDelay.reset();
-    equalizerFilter.reset();
-    if (maxBlockSize > 0)
-        equalizerFilter.process(Signal(outputFormat.channels, maxBlockSize, 0.0f));
-    responseFilter.reset();
-    preDelayLine.channels = 0;
+    equalizerConvolver.reset();
+    responseConvolver.reset();
+    preDelayLine.primed = false;
     preDelayLine.previousDelay = preDelayLine.delay;
     previousDryGain = value(dryLevel);
     previousWetGain = value(wetLevel);
+    reserveBlocks(std::max(maxBlockSize, minimumBlockCapacity));
+}
+
+void Reverberation::reserveBlocks(int n)
+{
+    if (n <= blockCapacity)
+        return;
+    const int inputs = inputFormat.channels;
+    const int outputsCount = outputFormat.channels;
+    const int c = internalChannels.load(std::memory_order_relaxed);
+    for (auto [signal, channels] : {std::pair{&cleanInput, inputs},
+                                    {&early, outputsCount},
+                                    {&tailInput, c},
+                                    {&tailOutput, c},
+                                    {&modulated, c},
+                                    {&upmixed, outputsCount},
+                                    {&equalized, outputsCount},
+                                    {&wet, outputsCount},
+                                    {&dry, outputsCount},
+                                    {&ramp, 1},
+                                    {&crossfade, 1},
+                                    {&mid, 1},
+                                    {&outputs[0], outputsCount},
+                                    {&outputs[1], outputsCount}})
+        *signal = Signal(channels, n, 0.0f);
+    // The pre-delay's ring holds its longest delay and a block, keeping what it holds.
+    PreDelayLine& p = preDelayLine;
+    const int size = nextPowerOfTwo(p.maxDelay + n + 1);
+    if (size > p.size || p.ring.channels() != outputsCount)
+    {
+        Signal grown(outputsCount, size, 0.0f);
+        if (p.size > 0 && p.ring.channels() == outputsCount)
+            for (int ch = 0; ch < outputsCount; ++ch)
+                for (int k = 1; k <= std::min(p.size, p.maxDelay + 1); ++k)
+                    grown.mutableChannelData(ch)[(p.written - k) & (size - 1)] =
+                        p.ring.channelData(ch)[(p.written - k) & (p.size - 1)];
+        p.ring = std::move(grown);
+        p.size = size;
+    }
+    blockCapacity = n;
 }
 
 void Reverberation::setUpPreDelay()
@@ -343,65 +452,87 @@ void Reverberation::setUpPreDelay()
     const double fs = sampleRate();
     const int delay = static_cast<int>(static_cast<double>(value(preDelay)) * fs / 1000.0);
     const int maxDelay = static_cast<int>(fs * 500.0 / 1000.0);
-    preDelayLine.delay = delay;
-    if (maxDelay != preDelayLine.maxDelay && maxDelay >= 0)
+    PreDelayLine& p = preDelayLine;
+    p.delay = delay;
+    if (maxDelay != p.maxDelay && maxDelay >= 0)
     {
-        preDelayLine.maxDelay = maxDelay;
-        preDelayLine.channels = 0;
-        preDelayLine.previousDelay = delay;
+        p.maxDelay = maxDelay;
+        p.primed = false;
+        p.previousDelay = delay;
+        // Sized for the new longest delay by reserveBlocks.
+        p.size = 0;
+        p.ring = Signal();
+        blockCapacity = 0;
     }
 }
 
 void Reverberation::rebuildLines()
 {
-    std::lock_guard<std::recursive_mutex> tail(tailLock);
+    std::lock_guard<std::recursive_mutex> lock(tailLock);
     const int c = internalChannels.load(std::memory_order_relaxed);
     const double fs = sampleRate();
     const float r = std::pow(lineTimes[1] / lineTimes[0], 1.0f / static_cast<float>(c));
     const float size = 1.0f + 4.0f * value(roomSize) / 100.0f;
-    for (int k = 0; k < lineCount; ++k)
-    {
-        for (int i = 0; i < maxInternalChannels; ++i)
+    for (int i = 0; i < c; ++i)
+        for (int k = 0; k < lineCount; ++k)
         {
-            SignalQueue& queue =
-                lineQueues[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-            queue.clear();
-            if (i >= c)
-                continue;
-            const int e = c == 2 ? i : (i / 2) + 2 * (i % 2);
-            const float seconds = size * lineTimes[static_cast<std::size_t>(k)];
-            const int length = static_cast<int>(static_cast<double>(seconds) * fs *
-                                                std::pow(static_cast<double>(r), e));
-            // A line needs at least one sample to stay causal (only at absurdly low rates).
-            queue.push(Signal(1, std::max(length, 1), 0.0f));
+            Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+            const int length =
+                lineLength(size, lineTimes[static_cast<std::size_t>(k)], fs, r, lineExponent(i, c));
+            // The line holds `length` zeros: read as silence until written, nothing to clear.
+            line.length = std::min(length, line.capacity);
+            line.position = 0;
+            line.zeros = line.length;
         }
-    }
-    designLineFilters();
 }
 
-void Reverberation::designLineFilters()
+Reverberation::LineDesign Reverberation::designLines(int index, float override) const
 {
-    std::lock_guard<std::recursive_mutex> tail(tailLock);
+    auto parameter = [&](int i) { return i == index ? override : value(i); };
     const int c = internalChannels.load(std::memory_order_relaxed);
     const double fs = sampleRate();
     const float nyquist = static_cast<float>(fs / 2.0);
-    const float size = 1.0f + 4.0f * value(roomSize) / 100.0f;
-    const float decay = value(decayTime);
-    const float bassDecay = value(bassDecayRatio) / 100.0f * decay;
-    const double s = std::sin(std::numbers::pi *
-                              static_cast<double>(std::min(value(dampingFrequency), nyquist)) / fs);
-    const double crossover = std::min(value(bassCrossover), 0.9f * nyquist);
+    const float size = 1.0f + 4.0f * parameter(roomSize) / 100.0f;
+    const float decay = parameter(decayTime);
+    const float bassDecay = parameter(bassDecayRatio) / 100.0f * decay;
+    const double s =
+        std::sin(std::numbers::pi *
+                 static_cast<double>(std::min(parameter(dampingFrequency), nyquist)) / fs);
+    const double crossover = std::min(parameter(bassCrossover), 0.9f * nyquist);
+    LineDesign design;
+    design.damping.reserve(lineCount);
+    design.shelves.reserve(lineCount);
     for (int k = 0; k < lineCount; ++k)
     {
         const std::size_t ks = static_cast<std::size_t>(k);
         const float d = size * lineTimes[ks];
-        lineGains[ks] = decayGain(bassDecay, d) / 4.0f;
+        design.gains[ks] = decayGain(bassDecay, d) / 4.0f;
         const float u = decayGain(decay, d) / 4.0f;
         const double ratio = static_cast<double>(lineTimes[ks] / lineTimes[0]);
         const double pole = 1.0 - std::pow(s, std::pow(ratio, std::sqrt(s)));
-        dampingFilters[ks].setCoefficients(c, onePoleLowpass(pole));
-        decayShelves[ks].setCoefficients(c, highShelf(crossover, u / lineGains[ks], fs));
+        design.damping.push_back(onePoleLowpass(pole));
+        design.shelves.push_back(highShelf(crossover, u / design.gains[ks], fs));
     }
+    (void)c;
+    return design;
+}
+
+void Reverberation::applyLineDesign(const LineDesign& design)
+{
+    std::lock_guard<std::recursive_mutex> tail(tailLock);
+    const int c = internalChannels.load(std::memory_order_relaxed);
+    lineGains = design.gains;
+    for (int k = 0; k < lineCount; ++k)
+        for (int i = 0; i < c; ++i)
+        {
+            dampingFilters.setCoefficients(k * c + i, design.damping[static_cast<std::size_t>(k)]);
+            decayShelves.setCoefficients(k * c + i, design.shelves[static_cast<std::size_t>(k)]);
+        }
+}
+
+void Reverberation::designLineFilters()
+{
+    applyLineDesign(designLines(-1, 0.0f));
 }
 
 void Reverberation::updateModulation()
@@ -441,23 +572,17 @@ EarlyResponseSettings Reverberation::earlyResponseSettings() const
 
 void Reverberation::rebuildResponse()
 {
-    // Computed without the processing locks (the caller holds rebuildLock); only the load
-    // waits for the audio thread, and the audio thread skips the early part meanwhile.
+    // Synthesised and transformed without the processing locks (the caller holds rebuildLock);
+    // only the exchange waits for the audio thread, and the audio thread skips the early part
+    // meanwhile. The replaced response is freed after the lock is released.
     const std::vector<Signal> response =
         earlyResponse(inputFormat, outputFormat, earlyResponseSettings());
     if (response.empty())
         return;
+    PartitionedConvolver::KernelPtr kernel = responseConvolver.makeKernel(response);
     std::lock_guard<std::recursive_mutex> lock(responseLock);
     responseLoading.store(true, std::memory_order_relaxed);
-    try
-    {
-        responseFilter.setImpulseResponses(response);
-    }
-    catch (...)
-    {
-        responseLoading.store(false, std::memory_order_relaxed);
-        throw;
-    }
+    kernel = responseConvolver.load(std::move(kernel));
     responseLoading.store(false, std::memory_order_relaxed);
 }
 
@@ -466,8 +591,9 @@ void Reverberation::rebuildEqualizer()
     const Signal magnitudes =
         equalizerMagnitudes(equalizerSettings(), sampleRate(), decorrelator.binCount());
     const Signal fir = decorrelator.impulseResponse(magnitudes);
+    PartitionedConvolver::KernelPtr kernel = equalizerConvolver.makeKernel({fir});
     std::lock_guard<std::recursive_mutex> lock(tailLock);
-    equalizerFilter.setImpulseResponse(fir);
+    kernel = equalizerConvolver.load(std::move(kernel));
 }
 
 Signal Reverberation::process(const Signal& hostInput, bool bypassed)
@@ -479,29 +605,41 @@ Signal Reverberation::process(const Signal& hostInput, bool bypassed)
         throw std::invalid_argument("Reverberation::process: input has " +
                                     std::to_string(hostInput.channels()) + " channels, expected " +
                                     std::to_string(inputFormat.channels));
+    const double fs = sampleRate();
+    reserveBlocks(n);
+
     // A NaN or infinite sample is silence, on the dry path too: it must neither poison the
     // network nor reach the output.
+    const InputScan checked = scan(hostInput);
     Signal input = hostInput;
-    if (!allFinite(input))
-        zeroNonFinite(input);
-    const double fs = sampleRate();
-    const int outputs = outputFormat.channels;
+    if (!checked.finite)
+    {
+        cleanInput.reserve(inputFormat.channels, n);
+        cleanInput.copyFrom(hostInput);
+        zeroNonFinite(cleanInput);
+        input = cleanInput;
+    }
 
     // Silence timer, on every block (bypassed or not), on the peak magnitude: a loud block with
-    // no positive sample is not silent.
+    // no positive sample is not silent. Non-finite samples count as silence.
+    const float peak = checked.finite ? checked.peak : scan(input).peak;
     float silent = silenceTime.load(std::memory_order_relaxed);
-    if (peakMagnitude(input) > silenceThreshold)
+    if (peak > silenceThreshold)
         silent = 0.0f;
     else
         silent += static_cast<float>(static_cast<double>(n) / fs);
     silenceTime.store(silent, std::memory_order_relaxed);
 
+    Signal& out = outputs[static_cast<std::size_t>(nextOutput)];
+    nextOutput = 1 - nextOutput;
     const float decay = value(decayTime);
     const float limit =
         2.0f * (decay * std::max(1.0f, value(bassDecayRatio) / 100.0f) + value(preDelay) / 1000.0f);
     if (bypassed || silent > limit || n == 0)
-        return routeDry(input);
+        return routeDry(input, out);
 
+    const int outputCount = outputFormat.channels;
+    const int c = internalChannels.load(std::memory_order_relaxed);
     const float dryDb = value(dryLevel);
     const float wetDb = value(wetLevel);
     const float widthPercent = value(width);
@@ -510,50 +648,80 @@ Signal Reverberation::process(const Signal& hostInput, bool bypassed)
     const bool noEarly = isOn(earlyOff);
     const bool multi = multiChannel.load(std::memory_order_relaxed);
 
-    Signal early;
+    early.reserve(outputCount, n);
     if (noEarly || responseLoading.load(std::memory_order_relaxed))
     {
-        early = Signal(outputs, n, 0.0f);
+        early.clear();
     }
     else
     {
         std::lock_guard<std::recursive_mutex> lock(responseLock);
-        early = responseFilter.processMatrix(input);
+        responseConvolver.process(input, early);
     }
 
-    const Signal tailInput = multi ? downmix(input) : input;
-    Signal wet;
+    Signal tailIn = input;
+    if (multi)
+    {
+        tailInput.reserve(c, n);
+        downmix(input, tailInput);
+        tailIn = tailInput;
+    }
+    wet.reserve(outputCount, n);
     {
         std::lock_guard<std::recursive_mutex> lock(tailLock);
         if (onlyEarly)
         {
-            wet = preDelayLine.process(early);
+            processPreDelay(early, wet);
         }
         else
         {
-            Signal tail = processTail(tailInput);
+            tailOutput.reserve(c, n);
+            processTail(tailIn, tailOutput);
+            Signal* current = &tailOutput;
             if (value(modulationDepth) > 0.0f)
-                tail = modulatedDelay.process(tail);
+            {
+                modulated.reserve(c, n);
+                modulatedDelay.process(tailOutput, modulated);
+                current = &modulated;
+            }
             if (multi)
-                tail = upmix(tail);
-            wet = preDelayLine.process(early + equalizerFilter.process(tail));
+            {
+                upmixed.reserve(outputCount, n);
+                upmix(*current, upmixed);
+                current = &upmixed;
+            }
+            equalized.reserve(outputCount, n);
+            equalizerConvolver.process(*current, equalized);
+            for (int o = 0; o < outputCount; ++o)
+            {
+                float* e = equalized.mutableChannelData(o);
+                ipp::add(early.channelData(o), e, e, n);
+            }
+            processPreDelay(equalized, wet);
         }
     }
     if (!allFinite(wet))
     {
         // A finite input large enough to overflow the network: start again from silence, as
         // reset does, instead of staying non-finite.
-        std::lock_guard<std::recursive_mutex> tail(tailLock);
+        std::lock_guard<std::recursive_mutex> tailGuard(tailLock);
         std::lock_guard<std::recursive_mutex> response(responseLock);
         resetState();
         wet.clear();
     }
     if (widthPercent < 100.0f)
-        wet = applyWidth(wet, widthPercent / 100.0f);
+        applyWidth(wet, widthPercent / 100.0f);
 
-    Signal out = onlyWet ? applyGain(wetDb, previousWetGain, wet)
-                         : applyGain(dryDb, previousDryGain, routeDry(input)) +
-                               applyGain(wetDb, previousWetGain, wet);
+    out.reserve(outputCount, n);
+    if (onlyWet)
+    {
+        applyGain(wetDb, previousWetGain, wet, out, false);
+    }
+    else
+    {
+        applyGain(dryDb, previousDryGain, routeDry(input, dry), out, false);
+        applyGain(wetDb, previousWetGain, wet, out, true);
+    }
     previousDryGain = dryDb;
     previousWetGain = wetDb;
     // A gain above 0 dB can still take a huge input sample past the float range.
@@ -562,59 +730,65 @@ Signal Reverberation::process(const Signal& hostInput, bool bypassed)
     return out;
 }
 
-Signal Reverberation::processTail(const Signal& x)
+void Reverberation::processTail(const Signal& x, Signal& out)
 {
     // Chunks no longer than the shortest line, so every sample a line returns was written by
     // an earlier chunk; at least one sample so that the loop always advances.
-    const int shortest = std::max(lineQueues[0][0].queuedLength(), 1);
+    const int shortest = std::max(lines[0][0].length, 1);
+    const int chunk = std::min(shortest, lineChunk);
     const int n = x.length();
-    if (n < shortest)
-        return processLines(x);
-    Signal out(x.channels(), n);
     for (int position = 0; position < n;)
     {
-        const int chunk = std::min(shortest, n - position);
-        out.write(position, processLines(x.slice(position, chunk)));
-        position += chunk;
+        const int length = std::min(chunk, n - position);
+        processLines(x, position, length, out);
+        position += length;
     }
-    return out;
 }
 
-Signal Reverberation::processLines(const Signal& x)
+void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
 {
-    const int n = x.length();
     const int c = x.channels();
-    const bool shelves = std::fabs(value(bassDecayRatio) - 100.0f) > 1.0f;
-    lineScratch.reserve(1, n);
+    const int lanes = lineCount * c;
+    for (int lane = 0; lane < lanes; ++lane)
+        lanePointers[static_cast<std::size_t>(lane)] = lineOutputs.mutableChannelData(lane);
+
+    // Each line's oldest n samples times its gain; samples not yet written since a rebuild are
+    // silence.
     for (int k = 0; k < lineCount; ++k)
     {
-        const std::size_t ks = static_cast<std::size_t>(k);
-        Signal& line = lineOutputs[ks];
-        line.reserve(c, n);
+        const float gain = lineGains[static_cast<std::size_t>(k)];
         for (int i = 0; i < c; ++i)
         {
-            lineQueues[static_cast<std::size_t>(i)][ks].read(lineScratch);
-            ipp::copy(lineScratch.channelData(0), line.mutableChannelData(i), n);
+            const Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+            float* dst = lanePointers[static_cast<std::size_t>(k * c + i)];
+            const int zeros = std::min(line.zeros, n);
+            std::fill(dst, dst + zeros, 0.0f * gain);
+            int p = line.position + zeros;
+            if (p >= line.length)
+                p -= line.length;
+            for (int t = zeros; t < n;)
+            {
+                const int run = std::min(n - t, line.length - p);
+                const float* src = line.data + p;
+                for (int j = 0; j < run; ++j)
+                    dst[t + j] = src[j] * gain;
+                t += run;
+                p = 0;
+            }
         }
-        line *= lineGains[ks];
-        if (shelves)
-            decayShelves[ks].process(line, line);
-        dampingFilters[ks].process(line, line);
     }
+    if (std::fabs(value(bassDecayRatio) - 100.0f) > 1.0f)
+        decayShelves.process(lanePointers.data(), 0, lanes, n);
+    dampingFilters.process(lanePointers.data(), 0, lanes, n);
 
     // Unnormalised 16-point Walsh-Hadamard butterfly (the 1/4 is in the line gains).
     for (int e = 1; e < lineCount; e *= 2)
-    {
         for (int b = 0; b < lineCount; b += 2 * e)
-        {
             for (int j = b; j < b + e; ++j)
-            {
-                Signal& first = lineOutputs[static_cast<std::size_t>(j)];
-                Signal& second = lineOutputs[static_cast<std::size_t>(j + e)];
                 for (int ch = 0; ch < c; ++ch)
                 {
-                    float* p = first.mutableChannelData(ch);
-                    float* q = second.mutableChannelData(ch);
+                    float* __restrict p = lanePointers[static_cast<std::size_t>(j * c + ch)];
+                    float* __restrict q = lanePointers[static_cast<std::size_t>((j + e) * c + ch)];
                     for (int t = 0; t < n; ++t)
                     {
                         const float a = p[t];
@@ -623,41 +797,104 @@ Signal Reverberation::processLines(const Signal& x)
                         q[t] = a - b2;
                     }
                 }
-            }
-        }
-    }
 
     // Feedback: each line gets the butterfly's output plus 35 % of the input before a channel
     // exchange and 65 % after it. Odd lines (and every line with fewer than four channels) swap
     // the channels of each pair; even lines with four channels exchange front and rear.
     for (int k = 0; k < lineCount; ++k)
-    {
-        const std::size_t ks = static_cast<std::size_t>(k);
-        const Signal& line = lineOutputs[ks];
         for (int j = 0; j < c; ++j)
         {
             int source = 0;
             if (c > 1)
                 source = (k % 2 == 1 || c < 4) ? (j ^ 1) : (j + 2) % c;
-            const float* l = line.channelData(source);
-            const float* xs = x.channelData(source);
-            const float* xj = x.channelData(j);
-            Signal block(1, n);
-            float* dst = block.mutableChannelData(0);
-            for (int t = 0; t < n; ++t)
-                dst[t] = (0.35f * xs[t] + l[t]) + 0.65f * xj[t];
-            lineQueues[static_cast<std::size_t>(j)][ks].push(block);
+            const float* l = lanePointers[static_cast<std::size_t>(k * c + source)];
+            const float* xs = x.channelData(source) + from;
+            const float* xj = x.channelData(j) + from;
+            Line& line = lines[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+            int p = line.position;
+            for (int t = 0; t < n;)
+            {
+                const int run = std::min(n - t, line.length - p);
+                float* dst = line.data + p;
+                for (int s = 0; s < run; ++s)
+                    dst[s] = (0.35f * xs[t + s] + l[t + s]) + 0.65f * xj[t + s];
+                t += run;
+                p += run;
+                if (p == line.length)
+                    p = 0;
+            }
+            line.position = p;
+            line.zeros = std::max(line.zeros - n, 0);
         }
-    }
-    return lineOutputs[lineCount - 1];
+    for (int i = 0; i < c; ++i)
+        ipp::copy(lanePointers[static_cast<std::size_t>((lineCount - 1) * c + i)],
+                  out.mutableChannelData(i) + from, n);
 }
 
-Signal Reverberation::routeDry(const Signal& input) const
+void Reverberation::processPreDelay(const Signal& in, Signal& out)
+{
+    PreDelayLine& p = preDelayLine;
+    const int n = in.length();
+    const int channels = in.channels();
+    const int mask = p.size - 1;
+    if (!p.primed)
+    {
+        // Primed with zeros: the first maxDelay samples of the delayed signal are silence.
+        p.ring.clear();
+        p.primed = true;
+    }
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float* r = p.ring.mutableChannelData(ch);
+        const float* src = in.channelData(ch);
+        for (int t = 0; t < n; ++t)
+            r[(p.written + t) & mask] = src[t];
+    }
+    // A delay above the longest reads from the oldest sample.
+    const int delay = std::min(p.delay, p.maxDelay);
+    const int previous = std::min(p.previousDelay, p.maxDelay);
+    auto tap = [&](int ch, int d, float* dst)
+    {
+        const float* r = p.ring.channelData(ch);
+        for (int t = 0; t < n; ++t)
+            dst[t] = r[(p.written + t - d) & mask];
+    };
+    if (p.previousDelay == p.delay || n < 2)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            tap(ch, delay, out.mutableChannelData(ch));
+    }
+    else
+    {
+        // From the old tap to the new one: old x ramp(1, 0) + new x ramp(0, 1).
+        ramp.reserve(1, n);
+        crossfade.reserve(1, n);
+        float* fadeIn = ramp.mutableChannelData(0);
+        float* fadeOut = crossfade.mutableChannelData(0);
+        raisedCosineRampInto(fadeIn, n, 0.0f, 1.0f);
+        raisedCosineRampInto(fadeOut, n, 1.0f, 0.0f);
+        mid.reserve(1, n);
+        float* old = mid.mutableChannelData(0);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* dst = out.mutableChannelData(ch);
+            tap(ch, previous, old);
+            tap(ch, delay, dst);
+            for (int t = 0; t < n; ++t)
+                dst[t] = dst[t] * fadeIn[t] + old[t] * fadeOut[t];
+        }
+    }
+    p.previousDelay = p.delay;
+    p.written += n;
+}
+
+Signal Reverberation::routeDry(const Signal& input, Signal& storage) const
 {
     if (!multiChannel.load(std::memory_order_relaxed))
         return input;
     const int n = input.length();
-    Signal out(outputFormat.channels, n, 0.0f);
+    storage.reserve(outputFormat.channels, n);
+    storage.clear();
     for (int i = 0; i < input.channels(); ++i)
     {
         const ChannelDescriptor& d = inputFormat.layout[static_cast<std::size_t>(i)];
@@ -669,17 +906,17 @@ Signal Reverberation::routeDry(const Signal& input) const
             const bool match =
                 d.kind == 1 ? (target == frontLeft || target == frontRight) : target == d;
             if (match)
-                ipp::copy(input.channelData(i), out.mutableChannelData(o), n);
+                ipp::copy(input.channelData(i), storage.mutableChannelData(o), n);
         }
     }
-    return out;
+    return storage;
 }
 
-Signal Reverberation::downmix(const Signal& input) const
+void Reverberation::downmix(const Signal& input, Signal& out) const
 {
     const int c = internalChannels.load(std::memory_order_relaxed);
     const int n = input.length();
-    Signal out(c, n, 0.0f);
+    out.clear();
     for (int i = 0; i < input.channels(); ++i)
     {
         const ChannelDescriptor& d = inputFormat.layout[static_cast<std::size_t>(i)];
@@ -693,14 +930,13 @@ Signal Reverberation::downmix(const Signal& input) const
                           out.mutableChannelData(j), n);
         }
     }
-    return out;
 }
 
-Signal Reverberation::upmix(const Signal& tail) const
+void Reverberation::upmix(const Signal& tailSignal, Signal& out) const
 {
-    const int c = tail.channels();
-    const int n = tail.length();
-    Signal out(outputFormat.channels, n, 0.0f);
+    const int c = tailSignal.channels();
+    const int n = tailSignal.length();
+    out.clear();
     for (int o = 0; o < outputFormat.channels; ++o)
     {
         const ChannelDescriptor& d = outputFormat.layout[static_cast<std::size_t>(o)];
@@ -710,50 +946,73 @@ Signal Reverberation::upmix(const Signal& tail) const
         for (int j = 0; j < c; ++j)
         {
             if (g[static_cast<std::size_t>(j)] > 0.0f)
-                addScaled(tail.channelData(j), g[static_cast<std::size_t>(j)],
+                addScaled(tailSignal.channelData(j), g[static_cast<std::size_t>(j)],
                           out.mutableChannelData(o), n);
         }
     }
-    return out;
 }
 
-Signal Reverberation::applyWidth(const Signal& wet, float w) const
+void Reverberation::applyWidth(Signal& signal, float w)
 {
-    const int channels = wet.channels();
-    const int n = wet.length();
-    auto kindOf = [this](int c) { return outputFormat.layout[static_cast<std::size_t>(c)].kind; };
-    Signal sum = wet.channel(0);
-    for (int c = 1; c < channels; ++c)
+    const int channels = signal.channels();
+    const int n = signal.length();
+    auto kindOf = [this](int ch) { return outputFormat.layout[static_cast<std::size_t>(ch)].kind; };
+    mid.reserve(1, n);
+    float* m = mid.mutableChannelData(0);
+    ipp::copy(signal.channelData(0), m, n);
+    for (int ch = 1; ch < channels; ++ch)
     {
-        if (kindOf(c) == 0 || kindOf(c) == 1)
-            ipp::add(wet.channelData(c), sum.channelData(0), sum.mutableChannelData(0), n);
+        if (kindOf(ch) == 0 || kindOf(ch) == 1)
+            ipp::add(signal.channelData(ch), m, m, n);
     }
-    const Signal m = sum * std::sqrt(1.0f / static_cast<float>(channels));
-    Signal out(channels, n);
-    const float* mid = m.channelData(0);
-    for (int c = 0; c < channels; ++c)
+    ipp::mulScalar(m, std::sqrt(1.0f / static_cast<float>(channels)), m, n);
+    for (int ch = 0; ch < channels; ++ch)
     {
-        const float* src = wet.channelData(c);
-        float* dst = out.mutableChannelData(c);
-        if (kindOf(c) > 1)
-        {
-            ipp::copy(src, dst, n);
+        if (kindOf(ch) > 1)
             continue;
-        }
+        float* dst = signal.mutableChannelData(ch);
         for (int t = 0; t < n; ++t)
-            dst[t] = w * src[t] + (1.0f - w) * mid[t];
+            dst[t] = w * dst[t] + (1.0f - w) * m[t];
     }
-    return out;
 }
 
-Signal Reverberation::applyGain(float newDb, float oldDb, const Signal& signal)
+void Reverberation::applyGain(float newDb, float oldDb, const Signal& signal, Signal& out, bool add)
 {
+    const int n = signal.length();
     const float target = std::pow(10.0f, newDb / 20.0f);
     // A one-sample block cannot carry a ramp: it takes the new gain at once.
-    if (newDb == oldDb || signal.length() < 2)
-        return signal * target;
-    return signal * raisedCosineRamp(signal.channels(), signal.length(),
-                                     std::pow(10.0f, oldDb / 20.0f), target);
+    const bool steady = newDb == oldDb || n < 2;
+    if (!steady)
+    {
+        ramp.reserve(1, n);
+        raisedCosineRampInto(ramp.mutableChannelData(0), n, std::pow(10.0f, oldDb / 20.0f), target);
+    }
+    const float* g = steady ? nullptr : ramp.channelData(0);
+    for (int ch = 0; ch < signal.channels(); ++ch)
+    {
+        const float* src = signal.channelData(ch);
+        float* dst = out.mutableChannelData(ch);
+        if (steady && add)
+        {
+            for (int t = 0; t < n; ++t)
+                dst[t] = dst[t] + src[t] * target;
+        }
+        else if (steady)
+        {
+            for (int t = 0; t < n; ++t)
+                dst[t] = src[t] * target;
+        }
+        else if (add)
+        {
+            for (int t = 0; t < n; ++t)
+                dst[t] = dst[t] + src[t] * g[t];
+        }
+        else
+        {
+            for (int t = 0; t < n; ++t)
+                dst[t] = src[t] * g[t];
+        }
+    }
 }
 
 int Reverberation::getPreDelaySamples()
@@ -773,8 +1032,9 @@ int Reverberation::getLineLength(int channel, int line)
     if (channel < 0 || channel >= maxInternalChannels || line < 0 || line >= lineCount)
         throw std::out_of_range("Reverberation::getLineLength");
     std::lock_guard<std::recursive_mutex> lock(tailLock);
-    return lineQueues[static_cast<std::size_t>(channel)][static_cast<std::size_t>(line)]
-        .queuedLength();
+    if (channel >= internalChannels.load(std::memory_order_relaxed))
+        return 0;
+    return lines[static_cast<std::size_t>(channel)][static_cast<std::size_t>(line)].length;
 }
 
 float Reverberation::getLineGain(int line)

@@ -4,17 +4,17 @@
 #pragma once
 
 #include "reverb/dsp/BaseAudioProcessor.h"
-#include "reverb/dsp/Delay.h"
 #include "reverb/dsp/EarlyResponse.h"
-#include "reverb/dsp/FirFilter.h"
-#include "reverb/dsp/IirFilter.h"
+#include "reverb/dsp/IirBank.h"
+#include "reverb/dsp/IirCoefficients.h"
 #include "reverb/dsp/ModulatedDelay.h"
+#include "reverb/dsp/PartitionedConvolver.h"
 #include "reverb/dsp/PhaseDecorrelator.h"
 #include "reverb/dsp/Signal.h"
-#include "reverb/dsp/SignalQueue.h"
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -25,17 +25,23 @@ namespace vorn::audio
 // come from any other thread at any time (host automation, the editor's timer, state restore).
 //
 // - tailLock (recursive) guards the line network, its filters, the modulated delay, the
-//   pre-delay line and equalizerFilter; responseLock (recursive) guards responseFilter.
-//   process takes responseLock for the early convolution, releases it, then takes tailLock for
-//   the rest; it never holds both and never takes rebuildLock.
+//   pre-delay line and the equaliser's convolution; responseLock (recursive) guards the early
+//   response's convolution. process takes responseLock for the early convolution, releases it,
+//   then takes tailLock for the rest; it never holds both and never takes the other two locks.
 // - rebuildLock serialises update, prepare and the response and equaliser syntheses, which
 //   share the decorrelator's transforms; the syntheses run under it alone and take tailLock or
 //   responseLock only to load their result, so the audio thread waits at most for a load.
-// - Order: rebuildLock, then tailLock, then responseLock. setParameter takes tailLock and
-//   responseLock (in that order) for its store and immediate side effects and calls update only
-//   after releasing them.
+// - setterLock serialises setParameter and prepare. A setter works out its side effect (filter
+//   designs, line lengths) under it alone and takes tailLock and responseLock (in that order)
+//   only to store the value and apply the result; it calls update after releasing them.
+// - Order: setterLock, rebuildLock, tailLock, responseLock.
 // - Parameters, dirty flags, the routing and the prepared state are relaxed atomics, so the
 //   audio thread reads them without a lock; a block reads each parameter once.
+//
+// Storage: prepare and reset size everything for blocks of up to maxBlockSize samples, and the
+// lines for the largest room, so that process allocates nothing for such blocks (a longer block
+// grows the working storage once). The Signal that process returns shares the engine's output
+// storage, which the next-but-one call overwrites (with a copy made first if it is still held).
 //
 // prepare and reset must not overlap process (the processor interface's calling order). After
 // a failed prepare the engine is unprepared: process returns silence until a prepare succeeds.
@@ -129,6 +135,38 @@ public:
     int getDecorrelatorBins();
 
 private:
+    // One delay line of the network: a ring of `length` samples, read and then written at
+    // `position`; the first `zeros` samples read after a rebuild are silence.
+    struct Line
+    {
+        float* data = nullptr;
+        int capacity = 0;
+        int length = 1;
+        int position = 0;
+        int zeros = 0;
+    };
+
+    // Designs of the line filters, worked out outside the locks.
+    struct LineDesign
+    {
+        std::array<float, lineCount> gains{};
+        std::vector<IirCoefficients> damping;
+        std::vector<IirCoefficients> shelves;
+    };
+
+    // The pre-delay: a ring per output channel; output sample n is input sample n - delay, and
+    // a change of delay is one block's raised-cosine crossfade from the old tap to the new one.
+    struct PreDelayLine
+    {
+        Signal ring;
+        int size = 0;
+        std::int64_t written = 0;
+        int delay = 0;
+        int previousDelay = 0;
+        int maxDelay = 0;
+        bool primed = false;
+    };
+
     float value(int index) const
     {
         return values[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
@@ -138,20 +176,28 @@ private:
 
     void build(const SignalFormat& input, const SignalFormat& output);
     void setUpPreDelay();
+    // Line lengths for the present room size (applied under tailLock), and the filter designs
+    // for the present parameters with `index` taken as `value`.
     void rebuildLines();
+    LineDesign designLines(int index, float value) const;
+    void applyLineDesign(const LineDesign& design);
     void designLineFilters();
     void updateModulation();
     void rebuildResponse();
     void rebuildEqualizer();
     void resetState();
+    // Sizes the working storage for blocks of n samples (allocates only when it grows).
+    void reserveBlocks(int n);
 
-    Signal processTail(const Signal& x);
-    Signal processLines(const Signal& x);
-    Signal routeDry(const Signal& input) const;
-    Signal downmix(const Signal& input) const;
-    Signal upmix(const Signal& tail) const;
-    Signal applyWidth(const Signal& wet, float w) const;
-    static Signal applyGain(float newDb, float oldDb, const Signal& signal);
+    void processTail(const Signal& x, Signal& out);
+    void processLines(const Signal& x, int from, int n, Signal& out);
+    void processPreDelay(const Signal& in, Signal& out);
+    Signal routeDry(const Signal& input, Signal& storage) const;
+    void downmix(const Signal& input, Signal& out) const;
+    void upmix(const Signal& tail, Signal& out) const;
+    void applyWidth(Signal& wet, float w);
+    // out (+)= signal x the gain gliding from oldDb to newDb over the block.
+    void applyGain(float newDb, float oldDb, const Signal& signal, Signal& out, bool add);
 
     std::atomic<float> silenceTime{0.0f};
     float previousDryGain = 0.0f;
@@ -159,19 +205,39 @@ private:
     std::recursive_mutex tailLock;
     std::recursive_mutex responseLock;
     std::mutex rebuildLock;
+    std::mutex setterLock;
     std::atomic<bool> responseLoading{false};
-    FirFilter equalizerFilter;
-    FirFilter responseFilter;
+    PartitionedConvolver equalizerConvolver;
+    PartitionedConvolver responseConvolver;
     std::array<float, lineCount> lineTimes{};
     std::array<float, lineCount> lineGains{};
-    std::array<std::array<SignalQueue, lineCount>, maxInternalChannels> lineQueues;
-    std::vector<Signal> lineOutputs;
-    Signal lineScratch;
-    std::array<IirFilter<float>, lineCount> decayShelves;
-    std::array<IirFilter<float>, lineCount> dampingFilters;
+    // Lines of internal channel i and line k at [i][k], their storage, and their outputs of the
+    // chunk being processed (lane k x internal channels + i).
+    std::array<std::array<Line, lineCount>, maxInternalChannels> lines;
+    std::vector<float> lineMemory;
+    Signal lineOutputs;
+    std::vector<float*> lanePointers;
+    IirBank decayShelves;
+    IirBank dampingFilters;
     ModulatedDelay modulatedDelay;
-    Delay<float> preDelayLine;
+    PreDelayLine preDelayLine;
     PhaseDecorrelator decorrelator;
+    // Working storage of a block.
+    int blockCapacity = 0;
+    Signal cleanInput;
+    Signal early;
+    Signal tailInput;
+    Signal tailOutput;
+    Signal modulated;
+    Signal upmixed;
+    Signal equalized;
+    Signal wet;
+    Signal dry;
+    Signal ramp;
+    Signal crossfade;
+    Signal mid;
+    std::array<Signal, 2> outputs;
+    int nextOutput = 0;
     std::atomic<bool> responseDirty{false};
     std::atomic<bool> equalizerDirty{false};
     std::atomic<int> internalChannels{0};

@@ -530,22 +530,37 @@ Signal toneSignal(int channels, int length, double sampleRate, float magnitude, 
     return result;
 }
 
+void raisedCosineRampInto(float* dst, int length, float from, float to)
+{
+    if (length <= 0)
+        return;
+    const float c = (to - from) * 0.5f;
+    float startPhase = std::numbers::pi_v<float>;
+    ipp::tone(std::fabs(c), 0.5f / static_cast<float>(length), startPhase, dst, length);
+    const float offset = c + from;
+    if (c > 0.0f)
+    {
+        for (int n = 0; n < length; ++n)
+            dst[n] = offset + dst[n];
+    }
+    else
+    {
+        for (int n = 0; n < length; ++n)
+            dst[n] = offset - dst[n];
+    }
+}
+
 Signal raisedCosineRamp(int channels, int length, float from, float to)
 {
-    const float c = (to - from) * 0.5f;
-    Signal wave(channels, length);
+    Signal ramp(channels, length);
     if (channels > 0 && length > 0)
     {
-        float startPhase = std::numbers::pi_v<float>;
-        float* first = wave.mutableChannelData(0);
-        ipp::tone(std::fabs(c), 0.5f / static_cast<float>(length), startPhase, first, length);
+        float* first = ramp.mutableChannelData(0);
+        raisedCosineRampInto(first, length, from, to);
         for (int k = 1; k < channels; ++k)
-        {
-            ipp::copy(first, wave.mutableChannelData(k), length);
-        }
+            ipp::copy(first, ramp.mutableChannelData(k), length);
     }
-    Signal offset(channels, length, c + from);
-    return c > 0.0f ? offset + wave : offset - wave;
+    return ramp;
 }
 
 } // namespace vorn::audio

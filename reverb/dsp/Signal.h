@@ -180,5 +180,7 @@ Signal toneSignal(int channels, int length, double sampleRate, float magnitude, 
 // from != to raises the kit's tone-frequency error; callers switch straight to the new value
 // for blocks shorter than 2 samples.
 Signal raisedCosineRamp(int channels, int length, float from, float to);
+// One channel of that ramp into dst (length samples), allocating nothing.
+void raisedCosineRampInto(float* dst, int length, float from, float to);
 
 } // namespace vorn::audio
