@@ -219,12 +219,17 @@ class PartitionedConvolver::Kernel
 public:
     int length = 0;
     int head = 0;
+    // Each pair convolves one stored input channel into one output channel.
+    std::vector<int> pairInput;
+    std::vector<int> pairOutput;
     // Per pair `headTaps` taps, reversed (the first `head` used).
     std::vector<float> reversedHead;
     // Per level: partitions used and their split spectra (pair, partition; real then imaginary
     // part, `stride` floats each), scaled by 1 / 2P.
     std::vector<int> partitions;
     std::vector<Floats> spectra;
+
+    int pairs() const { return static_cast<int>(pairInput.size()); }
 
     const float* real(const Level& level, int pair, int partition) const
     {
@@ -251,7 +256,6 @@ void PartitionedConvolver::prepare(Pairing newPairing, int inputs, int outputs, 
     inputCount = inputs;
     outputCount = outputs;
     lengthLimit = newMaxLength;
-    pairCount = pairing == Pairing::matrix ? inputs * outputs : inputs;
     kernel.reset();
 
     // Levels of 128, 1024, 8192, ... taps per partition; each starts where seven partitions of
@@ -270,8 +274,8 @@ void PartitionedConvolver::prepare(Pairing newPairing, int inputs, int outputs, 
         level->depth = last ? needed : std::min(needed, extensionLimit);
         level->fft.init(2 * size);
         level->spectra =
-            allocate(static_cast<std::size_t>(inputs) * level->depth * 2 * level->stride);
-        level->windows.assign(static_cast<std::size_t>(inputs) * level->depth, noWindow);
+            allocate(static_cast<std::size_t>(inputCount) * level->depth * 2 * level->stride);
+        level->windows.assign(static_cast<std::size_t>(inputCount) * level->depth, noWindow);
         level->output = allocate(static_cast<std::size_t>(outputs) * size);
         covered = std::max(covered, offset + level->depth * size);
         levels.push_back(std::move(level));
@@ -280,18 +284,19 @@ void PartitionedConvolver::prepare(Pairing newPairing, int inputs, int outputs, 
     }
     const int largest = levels.empty() ? 1 : levels.back()->size;
     ringSize = nextPowerOfTwo(covered + 2 * largest + chunkLimit);
-    history = allocate(static_cast<std::size_t>(inputs) * ringSize);
+    history = allocate(static_cast<std::size_t>(inputCount) * ringSize);
     headStride = headTaps - 1 + chunkLimit + 8;
-    headInput = allocate(static_cast<std::size_t>(inputs) * headStride);
+    headInput = allocate(static_cast<std::size_t>(inputCount) * headStride);
     timeBlock = allocate(static_cast<std::size_t>(2 * largest) + 2);
     sumReal = allocate(static_cast<std::size_t>(largest) + 32);
     sumImag = allocate(static_cast<std::size_t>(largest) + 32);
     int maxTerms = 1;
     for (const auto& level : levels)
-        maxTerms = std::max(maxTerms, inputs * level->depth);
+        maxTerms = std::max(maxTerms, inputCount * level->depth);
     for (auto* terms : {&termXr, &termXi, &termHr, &termHi})
         terms->assign(static_cast<std::size_t>(maxTerms), nullptr);
-    inputPointers.assign(static_cast<std::size_t>(inputs), nullptr);
+    inputPointers.assign(static_cast<std::size_t>(inputCount), nullptr);
+    outputWritten.assign(static_cast<std::size_t>(outputs), 0);
     outputPointers.assign(static_cast<std::size_t>(outputs), nullptr);
     position = 0;
 }
@@ -329,14 +334,25 @@ PartitionedConvolver::makeKernel(const std::vector<Signal>& responses) const
     KernelPtr made(new Kernel);
     made->length = length;
     made->head = std::min(length, headTaps);
+    // The taps of each pair; a pair without taps (a low-frequency channel) costs nothing.
+    std::vector<std::vector<float>> taps;
+    for (int o = 0; o < (pairing == Pairing::matrix ? outputCount : inputCount); ++o)
+        for (int i = 0; i < inputCount; ++i)
+        {
+            if (pairing == Pairing::channels && i != o)
+                continue;
+            const Signal& r =
+                responses[pairing == Pairing::matrix ? static_cast<std::size_t>(o) : 0u];
+            const float* h = r.channelData(i);
+            if (std::all_of(h, h + length, [](float v) { return v == 0.0f; }))
+                continue;
+            taps.emplace_back(h, h + length);
+            made->pairInput.push_back(i);
+            made->pairOutput.push_back(o);
+        }
+    const int pairCount = made->pairs();
     made->reversedHead.assign(static_cast<std::size_t>(pairCount) * headTaps, 0.0f);
-    auto tapsOf = [&](int pair) -> const float*
-    {
-        if (pairing == Pairing::matrix)
-            return responses[static_cast<std::size_t>(pair / inputCount)].channelData(pair %
-                                                                                      inputCount);
-        return responses.front().channelData(pair);
-    };
+    auto tapsOf = [&taps](int pair) { return taps[static_cast<std::size_t>(pair)].data(); };
     for (int p = 0; p < pairCount; ++p)
     {
         const float* h = tapsOf(p);
@@ -365,7 +381,7 @@ PartitionedConvolver::makeKernel(const std::vector<Signal>& responses) const
             fits = level.offset < length && k <= level.depth;
             parts[static_cast<std::size_t>(l)] = k;
             cost += 2.0 * (inputCount + outputCount) * transformCost(2 * level.size) +
-                    pairCount * k * productCost * (level.size + 1) / level.size;
+                    std::max(pairCount, 1) * k * productCost * (level.size + 1) / level.size;
         }
         if (fits && cost < bestCost)
         {
@@ -459,17 +475,17 @@ void PartitionedConvolver::process(const Signal& in, Signal& out)
 
 void PartitionedConvolver::processChunk(const float* const* in, float* const* out, int n)
 {
-    // Input into the history ring and behind the head's delay lines.
+    // Input behind the head's delay lines and into the history ring.
     const int mask = ringSize - 1;
     for (int c = 0; c < inputCount; ++c)
     {
+        float* head = headInput.get() + static_cast<std::size_t>(c) * headStride + headTaps - 1;
+        std::copy(in[c], in[c] + n, head);
         float* ring = history.get() + static_cast<std::size_t>(c) * ringSize;
         const int start = static_cast<int>(position & mask);
         const int first = std::min(n, ringSize - start);
-        std::copy(in[c], in[c] + first, ring + start);
-        std::copy(in[c] + first, in[c] + n, ring);
-        std::copy(in[c], in[c] + n,
-                  headInput.get() + static_cast<std::size_t>(c) * headStride + headTaps - 1);
+        std::copy(head, head + first, ring + start);
+        std::copy(head + first, head + n, ring);
     }
 
     if (kernel == nullptr)
@@ -519,20 +535,25 @@ void PartitionedConvolver::runHead(float* const* out, int n)
 {
     const bool fast = fastPath();
     const int taps = kernel->head;
-    for (int p = 0; p < pairCount; ++p)
+    std::fill(outputWritten.begin(), outputWritten.end(), 0);
+    for (int p = 0; p < kernel->pairs(); ++p)
     {
-        const int input = pairing == Pairing::matrix ? p % inputCount : p;
-        const int output = pairing == Pairing::matrix ? p / inputCount : p;
+        const int input = kernel->pairInput[static_cast<std::size_t>(p)];
+        const int output = kernel->pairOutput[static_cast<std::size_t>(p)];
         // The window of the last `taps` inputs ends at each output sample.
         const float* x =
             headInput.get() + static_cast<std::size_t>(input) * headStride + (headTaps - taps);
         const float* r = kernel->reversedHead.data() + static_cast<std::size_t>(p) * headTaps;
-        const bool add = pairing == Pairing::matrix && input > 0;
+        const bool add = outputWritten[static_cast<std::size_t>(output)] != 0;
+        outputWritten[static_cast<std::size_t>(output)] = 1;
         if (fast)
             headAvx(x, r, taps, out[output], n, add);
         else
             headPlain(x, r, taps, out[output], n, add);
     }
+    for (int o = 0; o < outputCount; ++o)
+        if (outputWritten[static_cast<std::size_t>(o)] == 0)
+            std::fill(out[o], out[o] + n, 0.0f);
 }
 
 const float* PartitionedConvolver::inputSpectrum(Level& level, int input, std::int64_t window)
@@ -575,14 +596,14 @@ void PartitionedConvolver::computeBlock(Level& level, std::int64_t block)
     for (int o = 0; o < outputCount; ++o)
     {
         int terms = 0;
-        const int from = pairing == Pairing::matrix ? 0 : o;
-        const int to = pairing == Pairing::matrix ? inputCount : o + 1;
-        for (int i = from; i < to; ++i)
+        for (int pair = 0; pair < kernel->pairs(); ++pair)
         {
-            const int pair = pairing == Pairing::matrix ? o * inputCount + i : o;
+            if (kernel->pairOutput[static_cast<std::size_t>(pair)] != o)
+                continue;
+            const int input = kernel->pairInput[static_cast<std::size_t>(pair)];
             for (int q = 0; q < k; ++q)
             {
-                const float* x = inputSpectrum(level, i, block - first - q);
+                const float* x = inputSpectrum(level, input, block - first - q);
                 const float* h = kernel->real(level, pair, q);
                 const auto j = static_cast<std::size_t>(terms++);
                 termXr[j] = x;
@@ -590,6 +611,12 @@ void PartitionedConvolver::computeBlock(Level& level, std::int64_t block)
                 termHr[j] = h;
                 termHi[j] = h + level.stride;
             }
+        }
+        float* blockOut = level.output.get() + static_cast<std::size_t>(o) * size;
+        if (terms == 0)
+        {
+            std::fill(blockOut, blockOut + size, 0.0f);
+            continue;
         }
         const SplitTerms t{termXr.data(), termXi.data(), termHr.data(), termHi.data(), terms};
         if (fast)
@@ -601,8 +628,7 @@ void PartitionedConvolver::computeBlock(Level& level, std::int64_t block)
         for (int b = 0; b <= size; ++b)
             ccs[b] = Complex(sumReal.get()[b], sumImag.get()[b]);
         level.fft.inverse(ccs, timeBlock.get());
-        std::copy(timeBlock.get() + size, timeBlock.get() + 2 * size,
-                  level.output.get() + static_cast<std::size_t>(o) * size);
+        std::copy(timeBlock.get() + size, timeBlock.get() + 2 * size, blockOut);
     }
     level.block = block;
 }

@@ -103,7 +103,6 @@ private:
     int inputCount = 0;
     int outputCount = 0;
     int lengthLimit = 0;
-    int pairCount = 0;
     // Input history: one ring per input channel, `ringSize` (a power of two) samples each.
     Floats history;
     int ringSize = 0;
@@ -122,6 +121,7 @@ private:
     std::vector<const float*> termHi;
     std::vector<const float*> inputPointers;
     std::vector<float*> outputPointers;
+    std::vector<char> outputWritten;
     std::int64_t position = 0;
     KernelPtr kernel;
 };
