@@ -3,6 +3,7 @@
 
 #include "reverb/dsp/IppWrappers.h"
 #include "reverb/dsp/LevelHelpers.h"
+#include "reverb/dsp/LineKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -769,9 +770,7 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
             for (int t = zeros; t < n;)
             {
                 const int run = std::min(n - t, line.length - p);
-                const float* src = line.data + p;
-                for (int j = 0; j < run; ++j)
-                    dst[t + j] = src[j] * gain;
+                lines::scale(line.data + p, gain, dst + t, run);
                 t += run;
                 p = 0;
             }
@@ -781,22 +780,15 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
         decayShelves.process(lanePointers.data(), 0, lanes, n);
     dampingFilters.process(lanePointers.data(), 0, lanes, n);
 
-    // Unnormalised 16-point Walsh-Hadamard butterfly (the 1/4 is in the line gains).
-    for (int e = 1; e < lineCount; e *= 2)
-        for (int b = 0; b < lineCount; b += 2 * e)
-            for (int j = b; j < b + e; ++j)
-                for (int ch = 0; ch < c; ++ch)
-                {
-                    float* __restrict p = lanePointers[static_cast<std::size_t>(j * c + ch)];
-                    float* __restrict q = lanePointers[static_cast<std::size_t>((j + e) * c + ch)];
-                    for (int t = 0; t < n; ++t)
-                    {
-                        const float a = p[t];
-                        const float b2 = q[t];
-                        p[t] = a + b2;
-                        q[t] = a - b2;
-                    }
-                }
+    // Unnormalised 16-point Walsh-Hadamard butterfly (the 1/4 is in the line gains), one
+    // internal channel at a time.
+    for (int ch = 0; ch < c; ++ch)
+    {
+        float* channelLanes[lineCount];
+        for (int k = 0; k < lineCount; ++k)
+            channelLanes[k] = lanePointers[static_cast<std::size_t>(k * c + ch)];
+        lines::butterfly(channelLanes, n);
+    }
 
     // Feedback: each line gets the butterfly's output plus 35 % of the input before a channel
     // exchange and 65 % after it. Odd lines (and every line with fewer than four channels) swap
@@ -815,9 +807,7 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
             for (int t = 0; t < n;)
             {
                 const int run = std::min(n - t, line.length - p);
-                float* dst = line.data + p;
-                for (int s = 0; s < run; ++s)
-                    dst[s] = (0.35f * xs[t + s] + l[t + s]) + 0.65f * xj[t + s];
+                lines::feedback(xs + t, l + t, xj + t, line.data + p, run);
                 t += run;
                 p += run;
                 if (p == line.length)
