@@ -1,7 +1,11 @@
 // Tone, Gaussian noise and zero-insertion / decimation resampling.
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppCodePath.h"
 #include "platform/ipp/IppInternal.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -58,12 +62,75 @@ double naturalLog(double x)
     }
     const double s = (m - 1.0) / (m + 1.0);
     const double s2 = s * s;
-    double series = 1.0 / 23.0;
-    for (int k = 21; k >= 1; k -= 2)
+    // 1/23, 1/21, ..., 1/1: the quotients rounded once, as the division would round them.
+    static constexpr double inverses[] = {1.0 / 23, 1.0 / 21, 1.0 / 19, 1.0 / 17,
+                                          1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9,
+                                          1.0 / 7,  1.0 / 5,  1.0 / 3,  1.0 / 1};
+    double series = inverses[0];
+    for (int k = 1; k < 12; ++k)
     {
-        series = series * s2 + 1.0 / k;
+        series = series * s2 + inverses[k];
     }
     return 2.0 * s * series + e * 0.69314718055994530942;
+}
+
+// The polar method's factors sqrt(-2 ln q / q) of a batch, four at a time: the same operations
+// in the same order as naturalLog (AVX2 without fused multiply-adds; division and square root
+// round correctly either way), for the normal q in (0, 1) that the method passes.
+__attribute__((target("avx2"))) void polarFactorsAvx(const double* q, double* factor, int count)
+{
+    static constexpr double inverses[] = {1.0 / 23, 1.0 / 21, 1.0 / 19, 1.0 / 17,
+                                          1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9,
+                                          1.0 / 7,  1.0 / 5,  1.0 / 3,  1.0 / 1};
+    const __m256i mantissa = _mm256_set1_epi64x(static_cast<long long>(0x800fffffffffffffull));
+    const __m256i half = _mm256_set1_epi64x(0x3fe0000000000000ll);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d two = _mm256_set1_pd(2.0);
+    const __m256d root = _mm256_set1_pd(0.70710678118654752440);
+    const __m256d ln2 = _mm256_set1_pd(0.69314718055994530942);
+    const __m256d minusTwo = _mm256_set1_pd(-2.0);
+    int p = 0;
+    for (; p + 4 <= count; p += 4)
+    {
+        const __m256d x = _mm256_loadu_pd(q + p);
+        const __m256i bits = _mm256_castpd_si256(x);
+        // Biased exponent - 1022 of each lane, as 32-bit integers in the low half.
+        const __m256i exponent64 =
+            _mm256_sub_epi64(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(1022));
+        const __m128i exponent = _mm_castps_si128(_mm256_castps256_ps128(_mm256_permutevar8x32_ps(
+            _mm256_castsi256_ps(exponent64), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))));
+        __m256d e = _mm256_cvtepi32_pd(exponent);
+        __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, mantissa), half));
+        const __m256d small = _mm256_cmp_pd(m, root, _CMP_LT_OQ);
+        m = _mm256_blendv_pd(m, _mm256_mul_pd(m, two), small);
+        e = _mm256_blendv_pd(e, _mm256_sub_pd(e, one), small);
+        const __m256d s = _mm256_div_pd(_mm256_sub_pd(m, one), _mm256_add_pd(m, one));
+        const __m256d s2 = _mm256_mul_pd(s, s);
+        __m256d series = _mm256_set1_pd(inverses[0]);
+        for (int k = 1; k < 12; ++k)
+            series = _mm256_add_pd(_mm256_mul_pd(series, s2), _mm256_set1_pd(inverses[k]));
+        const __m256d logarithm =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(two, s), series), _mm256_mul_pd(e, ln2));
+        _mm256_storeu_pd(factor + p,
+                         _mm256_sqrt_pd(_mm256_div_pd(_mm256_mul_pd(minusTwo, logarithm), x)));
+    }
+    for (; p < count; ++p)
+    {
+        factor[p] = std::sqrt(-2.0 * naturalLog(q[p]) / q[p]);
+    }
+}
+
+void polarFactors(const double* q, double* factor, int count)
+{
+    if (vorn::ipp::codePath() == vorn::ipp::CodePath::Avx2Fma)
+    {
+        polarFactorsAvx(q, factor, count);
+        return;
+    }
+    for (int p = 0; p < count; ++p)
+    {
+        factor[p] = std::sqrt(-2.0 * naturalLog(q[p]) / q[p]);
+    }
 }
 
 } // namespace
@@ -171,9 +238,48 @@ IppStatus ippsRandGauss_32f(Ipp32f* pDst, int len, IppsRandGaussState_32f* pRand
     }
     const double mean = state->mean;
     const double deviation = state->stdDev;
-    for (int i = 0; i < len; ++i)
+    auto emit = [&](double z) { return static_cast<float>(mean + deviation * z); };
+    int i = 0;
+    if (state->hasSpare)
     {
-        pDst[i] = static_cast<float>(mean + deviation * state->standardNormal());
+        state->hasSpare = false;
+        pDst[i++] = emit(state->spare);
+    }
+    // The same pairs in the same order as one standardNormal call after another, in batches:
+    // the uniforms first, then the logarithms of the whole batch, whose long dependency chains
+    // overlap instead of running one after another.
+    constexpr int batch = 64;
+    double u[batch];
+    double v[batch];
+    double factor[batch];
+    while (i < len)
+    {
+        const int pairs = std::min((len - i + 1) / 2, batch);
+        for (int p = 0; p < pairs; ++p)
+        {
+            double q = 0.0;
+            do
+            {
+                u[p] = state->uniform();
+                v[p] = state->uniform();
+                q = u[p] * u[p] + v[p] * v[p];
+            } while (q >= 1.0 || q == 0.0);
+            factor[p] = q;
+        }
+        polarFactors(factor, factor, pairs);
+        for (int p = 0; p < pairs; ++p)
+        {
+            pDst[i++] = emit(u[p] * factor[p]);
+            if (i < len)
+            {
+                pDst[i++] = emit(v[p] * factor[p]);
+            }
+            else
+            {
+                state->spare = v[p] * factor[p];
+                state->hasSpare = true;
+            }
+        }
     }
     return ippStsNoErr;
 }

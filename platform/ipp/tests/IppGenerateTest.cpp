@@ -1,5 +1,6 @@
 // Tone, Gaussian noise and resampling of the kit.
 #include "platform/ipp/Ipp.h"
+#include "platform/ipp/IppCodePath.h"
 
 #include <gtest/gtest.h>
 
@@ -141,27 +142,33 @@ TEST(KitGaussTest, SameStreamForTheSameSeedOnEveryMachine)
 }
 
 // A million values of two seeds, hashed (FNV-1a over the float bits): every value, not only the
-// first few, stays what the generator has always given.
+// first few, stays what the generator has always given, on both code paths.
 TEST(KitGaussTest, LongStreamKeepsItsValues)
 {
-    for (const auto& [seed, expected] :
-         {std::pair<unsigned, std::uint64_t>{0u, 0x6e3164a1fe7d3a17ull},
-          std::pair<unsigned, std::uint64_t>{12345u, 0x794f46732054c441ull}})
+    struct Restore
     {
-        const std::vector<float> values = Gauss(0.0f, 1.0f, seed).draw(1 << 20);
-        std::uint64_t hash = 1469598103934665603ull;
-        for (const float v : values)
+        ~Restore() { vorn::ipp::setCodePath(vorn::ipp::bestCodePath()); }
+    } restore;
+    for (const auto path : {vorn::ipp::CodePath::Avx2Fma, vorn::ipp::CodePath::Reference})
+        for (const auto& [seed, expected] :
+             {std::pair<unsigned, std::uint64_t>{0u, 0x6e3164a1fe7d3a17ull},
+              std::pair<unsigned, std::uint64_t>{12345u, 0x794f46732054c441ull}})
         {
-            std::uint32_t b = 0;
-            std::memcpy(&b, &v, sizeof b);
-            for (int i = 0; i < 4; ++i)
+            vorn::ipp::setCodePath(path);
+            const std::vector<float> values = Gauss(0.0f, 1.0f, seed).draw(1 << 20);
+            std::uint64_t hash = 1469598103934665603ull;
+            for (const float v : values)
             {
-                hash ^= (b >> (8 * i)) & 0xffu;
-                hash *= 1099511628211ull;
+                std::uint32_t b = 0;
+                std::memcpy(&b, &v, sizeof b);
+                for (int i = 0; i < 4; ++i)
+                {
+                    hash ^= (b >> (8 * i)) & 0xffu;
+                    hash *= 1099511628211ull;
+                }
             }
+            EXPECT_EQ(hash, expected) << seed << " on path " << static_cast<int>(path);
         }
-        EXPECT_EQ(hash, expected) << seed;
-    }
 }
 
 TEST(KitGaussTest, BlockLengthsDoNotChangeTheStream)
