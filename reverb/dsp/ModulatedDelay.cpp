@@ -56,6 +56,10 @@ void ModulatedDelay::prepare(int channels, double sampleRate)
     modulation.setFormat(channels, sampleRate);
     modulation.reserve(chunkLimit);
     modulationScratch = Signal(channels, chunkLimit, 0.0f);
+    evenScratch = Signal(1, chunkLimit, 0.0f);
+    interleavedScratch = Signal(1, oversampling * chunkLimit, 0.0f);
+    fractionScratch = Signal(1, chunkLimit, 0.0f);
+    positionScratch.assign(chunkLimit, 0);
     historySamples = 0;
     parametersSet = false;
     const Signal kernel = buildKernel();
@@ -143,51 +147,73 @@ void ModulatedDelay::processChunk(const Signal& in, int from, int length, Signal
 
     // Interpolation of the zero-stuffed input: an odd output meets only the centre tap (1) on
     // the input sample three before; an even one meets the even taps on the last eight inputs.
+    float* even = evenScratch.mutableChannelData(0);
+    float* interleaved = interleavedScratch.mutableChannelData(0);
+    const int start = static_cast<int>(written & mask);
+    const int first = std::min(oversampling * length, ringSize - start);
     for (int c = 0; c < channelCount; ++c)
     {
         float* x = inputTail.mutableChannelData(c);
         ipp::copy(in.channelData(c) + from, x + half, length);
-        float* r = ring.mutableChannelData(c);
+        const float* current = x + half; // current[m - j] is the input j samples before m
+        for (int m = 0; m < length; ++m)
+            even[m] = 0.0f;
+        for (int j = 0; j <= half; ++j)
+        {
+            const float tap = evenTaps[j];
+            const float* shifted = current - j;
+            for (int m = 0; m < length; ++m)
+                even[m] += tap * shifted[m];
+        }
         for (int m = 0; m < length; ++m)
         {
-            const float* xm = x + half + m; // xm[-j] is the input j samples before
-            float even = 0.0f;
-            for (int j = 0; j <= half; ++j)
-                even += evenTaps[j] * xm[-j];
-            const std::int64_t p = written + 2 * m;
-            r[p & mask] = even;
-            r[(p + 1) & mask] = xm[-3];
+            interleaved[2 * m] = even[m];
+            interleaved[2 * m + 1] = current[m - 3];
         }
+        float* r = ring.mutableChannelData(c);
+        ipp::copy(interleaved, r + start, first);
+        ipp::copy(interleaved + first, r, oversampling * length - first);
         ipp::copy(x + length, x, half);
     }
 
     modulationScratch.reserve(channelCount, length);
     modulation.generate(length, modulationScratch);
     // Positions in double: in float the fraction would lose bits as j grows, so the output
-    // would depend on how the host cuts the stream into blocks.
+    // would depend on how the host cuts the stream into blocks. Positions stay inside the
+    // window by construction; the guards catch rounding at its last sample and a non-finite
+    // modulation value. Channels with the same modulation share their positions.
     const double fs = static_cast<double>(static_cast<float>(rateHz));
     const double os = oversampling;
-    // Positions stay inside the window by construction; the guards catch rounding at its last
-    // sample and a non-finite modulation value.
     const int lastIndex = oversampling * length + historySamples - 2;
+    int* index = positionScratch.data();
+    float* fraction = fractionScratch.mutableChannelData(0);
     for (int c = 0; c < channelCount; ++c)
     {
-        const float* w = ring.channelData(c);
         const float* mc = modulationScratch.channelData(c);
+        if (c == 0 || !modulation.channelsIdentical())
+        {
+            for (int j = 0; j < length; ++j)
+            {
+                double u = (static_cast<double>(mc[j] + centre) * fs + j) * os;
+                if (!(u >= 0.0))
+                    u = 0.0;
+                int i = lastIndex;
+                float f = 1.0f;
+                if (u < static_cast<double>(lastIndex + 1))
+                {
+                    i = static_cast<int>(u);
+                    f = static_cast<float>(u - i);
+                }
+                index[j] = static_cast<int>((base + i) & mask);
+                fraction[j] = f;
+            }
+        }
+        const float* w = ring.channelData(c);
         float* y = out.mutableChannelData(c) + from;
         for (int j = 0; j < length; ++j)
         {
-            double u = (static_cast<double>(mc[j] + centre) * fs + j) * os;
-            if (!(u >= 0.0))
-                u = 0.0;
-            int i = lastIndex;
-            float f = 1.0f;
-            if (u < static_cast<double>(lastIndex + 1))
-            {
-                i = static_cast<int>(u);
-                f = static_cast<float>(u - i);
-            }
-            y[j] = (1.0f - f) * w[(base + i) & mask] + f * w[(base + i + 1) & mask];
+            const float f = fraction[j];
+            y[j] = (1.0f - f) * w[index[j]] + f * w[(index[j] + 1) & mask];
         }
     }
     written += oversampling * length;

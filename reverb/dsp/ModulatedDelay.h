@@ -6,6 +6,7 @@
 #include "reverb/dsp/Signal.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vorn::audio
 {
@@ -73,7 +74,12 @@ private:
     float rate = 0.0f;
     float correlation = 0.0f;
     ModulationSource modulation;
+    // Working storage of one chunk.
     Signal modulationScratch;
+    Signal evenScratch;
+    Signal interleavedScratch;
+    Signal fractionScratch;
+    std::vector<int> positionScratch;
 };
 
 } // namespace vorn::audio

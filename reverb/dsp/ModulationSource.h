@@ -33,6 +33,8 @@ public:
     void reserve(int maxLength);
 
     int channels() const { return channelCount; }
+    // True when every channel of generate's output is the same.
+    bool channelsIdentical() const { return mode != noiseMode || distinctChannels() <= 1; }
 
 private:
     // Channels that differ: the noise channels all start from one seed, so with correlation 0

@@ -62,12 +62,37 @@ VORN_AVX2 void headAvx(const float* x, const float* r, int taps, float* y, int n
         for (int v = 0; v < 8; ++v)
             _mm256_storeu_ps(y + t + 8 * v, a[v]);
     }
+    for (; t + 32 <= n; t += 32)
+    {
+        __m256 a[4];
+        for (int v = 0; v < 4; ++v)
+            a[v] = add ? _mm256_loadu_ps(y + t + 8 * v) : _mm256_setzero_ps();
+        const float* xt = x + t;
+        for (int m = 0; m < taps; ++m)
+        {
+            const __m256 rm = _mm256_broadcast_ss(r + m);
+            for (int v = 0; v < 4; ++v)
+                a[v] = _mm256_fmadd_ps(rm, _mm256_loadu_ps(xt + m + 8 * v), a[v]);
+        }
+        for (int v = 0; v < 4; ++v)
+            _mm256_storeu_ps(y + t + 8 * v, a[v]);
+    }
+    // Short rests: two sums over alternate taps, so that each waits on the other's latency
+    // less.
     for (; t + 8 <= n; t += 8)
     {
-        __m256 a0 = add ? _mm256_loadu_ps(y + t) : _mm256_setzero_ps();
-        for (int m = 0; m < taps; ++m)
-            a0 = _mm256_fmadd_ps(_mm256_broadcast_ss(r + m), _mm256_loadu_ps(x + t + m), a0);
-        _mm256_storeu_ps(y + t, a0);
+        __m256 even = add ? _mm256_loadu_ps(y + t) : _mm256_setzero_ps();
+        __m256 odd = _mm256_setzero_ps();
+        int m = 0;
+        for (; m + 2 <= taps; m += 2)
+        {
+            even = _mm256_fmadd_ps(_mm256_broadcast_ss(r + m), _mm256_loadu_ps(x + t + m), even);
+            odd = _mm256_fmadd_ps(_mm256_broadcast_ss(r + m + 1), _mm256_loadu_ps(x + t + m + 1),
+                                  odd);
+        }
+        if (m < taps)
+            even = _mm256_fmadd_ps(_mm256_broadcast_ss(r + m), _mm256_loadu_ps(x + t + m), even);
+        _mm256_storeu_ps(y + t, _mm256_add_ps(even, odd));
     }
     for (; t < n; ++t)
     {

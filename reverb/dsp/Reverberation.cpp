@@ -250,8 +250,11 @@ void Reverberation::build(const SignalFormat& input, const SignalFormat& output)
                 line.data = lineMemory.data() + offset;
                 offset += static_cast<std::size_t>(line.capacity);
             }
+        // The lanes' storage is the engine's alone, so their pointers stay valid.
         lineOutputs = Signal(lineCount * internal, lineChunk, 0.0f);
         lanePointers.assign(static_cast<std::size_t>(lineCount * internal), nullptr);
+        for (int lane = 0; lane < lineCount * internal; ++lane)
+            lanePointers[static_cast<std::size_t>(lane)] = lineOutputs.mutableChannelData(lane);
         dampingFilters.configure(lineCount * internal, 1);
         decayShelves.configure(lineCount * internal, 2);
         // Working storage of the new channel counts, made by reset.
@@ -750,8 +753,6 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
 {
     const int c = x.channels();
     const int lanes = lineCount * c;
-    for (int lane = 0; lane < lanes; ++lane)
-        lanePointers[static_cast<std::size_t>(lane)] = lineOutputs.mutableChannelData(lane);
 
     // Each line's oldest n samples times its gain; samples not yet written since a rebuild are
     // silence.
