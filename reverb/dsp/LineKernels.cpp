@@ -126,28 +126,26 @@ void feedbackPlain(const float* source, const float* line, const float* own, flo
         dst[t] = (exchangedShare * source[t] + line[t]) + ownShare * own[t];
 }
 
+const Kernels& kernels()
+{
+    static const Kernels fast{scaleAvx, butterflyAvx, feedbackAvx};
+    static const Kernels plain{scalePlain, butterflyPlain, feedbackPlain};
+    return fastPath() ? fast : plain;
+}
+
 void scale(const float* src, float gain, float* dst, int n)
 {
-    if (fastPath())
-        scaleAvx(src, gain, dst, n);
-    else
-        scalePlain(src, gain, dst, n);
+    kernels().scale(src, gain, dst, n);
 }
 
 void butterfly(float* const* lanes, int n)
 {
-    if (fastPath())
-        butterflyAvx(lanes, n);
-    else
-        butterflyPlain(lanes, n);
+    kernels().butterfly(lanes, n);
 }
 
 void feedback(const float* source, const float* line, const float* own, float* dst, int n)
 {
-    if (fastPath())
-        feedbackAvx(source, line, own, dst, n);
-    else
-        feedbackPlain(source, line, own, dst, n);
+    kernels().feedback(source, line, own, dst, n);
 }
 
 } // namespace vorn::audio::lines

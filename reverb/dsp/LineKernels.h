@@ -17,6 +17,15 @@ void butterfly(float* const* lanes, int n);
 // output and the network's input.
 void feedback(const float* source, const float* line, const float* own, float* dst, int n);
 
+// The three for the kit's present code path, chosen once (for loops over many lines).
+struct Kernels
+{
+    void (*scale)(const float* src, float gain, float* dst, int n);
+    void (*butterfly)(float* const* lanes, int n);
+    void (*feedback)(const float* source, const float* line, const float* own, float* dst, int n);
+};
+const Kernels& kernels();
+
 // The same with plain loops, whatever the code path (the reference of the tests).
 void scalePlain(const float* src, float gain, float* dst, int n);
 void butterflyPlain(float* const* lanes, int n);

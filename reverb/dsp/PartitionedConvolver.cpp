@@ -176,6 +176,63 @@ VORN_AVX2 void sumProductsAvx(const SplitTerms& t, float* accRe, float* accIm, i
     accIm[bins] = im;
 }
 
+// Two outputs from the same input spectra, sixteen bins per pass: each input spectrum is read
+// once for both. second.xr/xi are unused (the inputs are first's).
+VORN_AVX2 void sumProductsPairAvx(const SplitTerms& first, const SplitTerms& second, float* accRe0,
+                                  float* accIm0, float* accRe1, float* accIm1, int bins)
+{
+    for (int k = 0; k < bins; k += 16)
+    {
+        __m256 re0[2], im0[2], re1[2], im1[2];
+        for (int v = 0; v < 2; ++v)
+        {
+            re0[v] = _mm256_setzero_ps();
+            im0[v] = _mm256_setzero_ps();
+            re1[v] = _mm256_setzero_ps();
+            im1[v] = _mm256_setzero_ps();
+        }
+        for (int j = 0; j < first.count; ++j)
+        {
+            for (int v = 0; v < 2; ++v)
+            {
+                const int at = k + 8 * v;
+                const __m256 a = _mm256_load_ps(first.xr[j] + at);
+                const __m256 b = _mm256_load_ps(first.xi[j] + at);
+                const __m256 c0 = _mm256_load_ps(first.hr[j] + at);
+                const __m256 d0 = _mm256_load_ps(first.hi[j] + at);
+                const __m256 c1 = _mm256_load_ps(second.hr[j] + at);
+                const __m256 d1 = _mm256_load_ps(second.hi[j] + at);
+                re0[v] = _mm256_fnmadd_ps(b, d0, _mm256_fmadd_ps(a, c0, re0[v]));
+                im0[v] = _mm256_fmadd_ps(b, c0, _mm256_fmadd_ps(a, d0, im0[v]));
+                re1[v] = _mm256_fnmadd_ps(b, d1, _mm256_fmadd_ps(a, c1, re1[v]));
+                im1[v] = _mm256_fmadd_ps(b, c1, _mm256_fmadd_ps(a, d1, im1[v]));
+            }
+        }
+        for (int v = 0; v < 2; ++v)
+        {
+            _mm256_store_ps(accRe0 + k + 8 * v, re0[v]);
+            _mm256_store_ps(accIm0 + k + 8 * v, im0[v]);
+            _mm256_store_ps(accRe1 + k + 8 * v, re1[v]);
+            _mm256_store_ps(accIm1 + k + 8 * v, im1[v]);
+        }
+    }
+    float re[2] = {0.0f, 0.0f};
+    float im[2] = {0.0f, 0.0f};
+    for (int j = 0; j < first.count; ++j)
+    {
+        const float a = first.xr[j][bins];
+        const float b = first.xi[j][bins];
+        re[0] += a * first.hr[j][bins] - b * first.hi[j][bins];
+        im[0] += a * first.hi[j][bins] + b * first.hr[j][bins];
+        re[1] += a * second.hr[j][bins] - b * second.hi[j][bins];
+        im[1] += a * second.hi[j][bins] + b * second.hr[j][bins];
+    }
+    accRe0[bins] = re[0];
+    accIm0[bins] = im[0];
+    accRe1[bins] = re[1];
+    accIm1[bins] = im[1];
+}
+
 bool fastPath()
 {
     return vorn::ipp::codePath() == vorn::ipp::CodePath::Avx2Fma;
@@ -244,9 +301,11 @@ class PartitionedConvolver::Kernel
 public:
     int length = 0;
     int head = 0;
-    // Each pair convolves one stored input channel into one output channel.
+    // Each pair convolves one input channel into one output channel.
     std::vector<int> pairInput;
     std::vector<int> pairOutput;
+    // Two outputs whose pairs take the same inputs in the same order.
+    bool pairedOutputs = false;
     // Per pair `headTaps` taps, reversed (the first `head` used).
     std::vector<float> reversedHead;
     // Per level: partitions used and their split spectra (pair, partition; real then imaginary
@@ -313,11 +372,11 @@ void PartitionedConvolver::prepare(Pairing newPairing, int inputs, int outputs, 
     headStride = headTaps - 1 + chunkLimit + 8;
     headInput = allocate(static_cast<std::size_t>(inputCount) * headStride);
     timeBlock = allocate(static_cast<std::size_t>(2 * largest) + 2);
-    sumReal = allocate(static_cast<std::size_t>(largest) + 32);
-    sumImag = allocate(static_cast<std::size_t>(largest) + 32);
+    sumReal = allocate(2 * (static_cast<std::size_t>(largest) + 32));
+    sumImag = allocate(2 * (static_cast<std::size_t>(largest) + 32));
     int maxTerms = 1;
     for (const auto& level : levels)
-        maxTerms = std::max(maxTerms, inputCount * level->depth);
+        maxTerms = std::max(maxTerms, 2 * inputCount * level->depth);
     for (auto* terms : {&termXr, &termXi, &termHr, &termHi})
         terms->assign(static_cast<std::size_t>(maxTerms), nullptr);
     inputPointers.assign(static_cast<std::size_t>(inputCount), nullptr);
@@ -376,6 +435,17 @@ PartitionedConvolver::makeKernel(const std::vector<Signal>& responses) const
             made->pairOutput.push_back(o);
         }
     const int pairCount = made->pairs();
+    if (outputCount == 2 && pairCount % 2 == 0 && pairCount > 0)
+    {
+        const int half = pairCount / 2;
+        made->pairedOutputs = true;
+        for (int p = 0; p < half; ++p)
+            made->pairedOutputs = made->pairedOutputs &&
+                                  made->pairOutput[static_cast<std::size_t>(p)] == 0 &&
+                                  made->pairOutput[static_cast<std::size_t>(p + half)] == 1 &&
+                                  made->pairInput[static_cast<std::size_t>(p)] ==
+                                      made->pairInput[static_cast<std::size_t>(p + half)];
+    }
     made->reversedHead.assign(static_cast<std::size_t>(pairCount) * headTaps, 0.0f);
     auto tapsOf = [&taps](int pair) { return taps[static_cast<std::size_t>(pair)].data(); };
     for (int p = 0; p < pairCount; ++p)
@@ -537,10 +607,11 @@ void PartitionedConvolver::processChunk(const float* const* in, float* const* ou
                 const int from = static_cast<int>(t - block * level.size);
                 for (int o = 0; o < outputCount; ++o)
                 {
-                    const float* src =
+                    const float* __restrict src =
                         level.output.get() + static_cast<std::size_t>(o) * level.size + from;
-                    float* dst = out[o] + (t - position);
-                    ipp::add(src, dst, dst, run);
+                    float* __restrict dst = out[o] + (t - position);
+                    for (int j = 0; j < run; ++j)
+                        dst[j] += src[j];
                 }
                 t = stop;
             }
@@ -618,25 +689,58 @@ void PartitionedConvolver::computeBlock(Level& level, std::int64_t block)
     const int size = level.size;
     const int first = level.offset / size; // partition q uses window block - (first + q)
     const bool fast = fastPath();
-    for (int o = 0; o < outputCount; ++o)
+    // Gathers output o's terms from `from` on; returns their count.
+    auto gather = [&](int o, std::size_t from)
     {
-        int terms = 0;
+        std::size_t j = from;
         for (int pair = 0; pair < kernel->pairs(); ++pair)
         {
             if (kernel->pairOutput[static_cast<std::size_t>(pair)] != o)
                 continue;
             const int input = kernel->pairInput[static_cast<std::size_t>(pair)];
-            for (int q = 0; q < k; ++q)
+            for (int q = 0; q < k; ++q, ++j)
             {
                 const float* x = inputSpectrum(level, input, block - first - q);
                 const float* h = kernel->real(level, pair, q);
-                const auto j = static_cast<std::size_t>(terms++);
                 termXr[j] = x;
                 termXi[j] = x + level.stride;
                 termHr[j] = h;
                 termHi[j] = h + level.stride;
             }
         }
+        return static_cast<int>(j - from);
+    };
+    // Back to the kit's packing, then the inverse; overlap-save keeps the second half.
+    auto finish = [&](const float* re, const float* im, float* blockOut)
+    {
+        auto* ccs = reinterpret_cast<Complex*>(timeBlock.get());
+        for (int b = 0; b <= size; ++b)
+            ccs[b] = Complex(re[b], im[b]);
+        level.fft.inverse(ccs, timeBlock.get());
+        std::copy(timeBlock.get() + size, timeBlock.get() + 2 * size, blockOut);
+    };
+
+    // Two outputs over the same inputs (a stereo matrix): each input spectrum read once.
+    if (fast && outputCount == 2 && kernel->pairedOutputs)
+    {
+        const int count = gather(0, 0);
+        const auto offset = static_cast<std::size_t>(count);
+        gather(1, offset);
+        const SplitTerms a{termXr.data(), termXi.data(), termHr.data(), termHi.data(), count};
+        const SplitTerms b{termXr.data() + offset, termXi.data() + offset, termHr.data() + offset,
+                           termHi.data() + offset, count};
+        float* re1 = sumReal.get() + (size + 32);
+        float* im1 = sumImag.get() + (size + 32);
+        sumProductsPairAvx(a, b, sumReal.get(), sumImag.get(), re1, im1, size);
+        finish(sumReal.get(), sumImag.get(), level.output.get());
+        finish(re1, im1, level.output.get() + size);
+        level.block = block;
+        return;
+    }
+
+    for (int o = 0; o < outputCount; ++o)
+    {
+        const int terms = gather(o, 0);
         float* blockOut = level.output.get() + static_cast<std::size_t>(o) * size;
         if (terms == 0)
         {
@@ -648,12 +752,7 @@ void PartitionedConvolver::computeBlock(Level& level, std::int64_t block)
             sumProductsAvx(t, sumReal.get(), sumImag.get(), size);
         else
             sumProductsPlain(t, sumReal.get(), sumImag.get(), size);
-        // Back to the kit's packing, then the inverse; overlap-save keeps the second half.
-        auto* ccs = reinterpret_cast<Complex*>(timeBlock.get());
-        for (int b = 0; b <= size; ++b)
-            ccs[b] = Complex(sumReal.get()[b], sumImag.get()[b]);
-        level.fft.inverse(ccs, timeBlock.get());
-        std::copy(timeBlock.get() + size, timeBlock.get() + 2 * size, blockOut);
+        finish(sumReal.get(), sumImag.get(), blockOut);
     }
     level.block = block;
 }

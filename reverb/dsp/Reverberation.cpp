@@ -753,6 +753,7 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
 {
     const int c = x.channels();
     const int lanes = lineCount * c;
+    const lines::Kernels& kernel = lines::kernels();
 
     // Each line's oldest n samples times its gain; samples not yet written since a rebuild are
     // silence.
@@ -771,7 +772,7 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
             for (int t = zeros; t < n;)
             {
                 const int run = std::min(n - t, line.length - p);
-                lines::scale(line.data + p, gain, dst + t, run);
+                kernel.scale(line.data + p, gain, dst + t, run);
                 t += run;
                 p = 0;
             }
@@ -788,7 +789,7 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
         float* channelLanes[lineCount];
         for (int k = 0; k < lineCount; ++k)
             channelLanes[k] = lanePointers[static_cast<std::size_t>(k * c + ch)];
-        lines::butterfly(channelLanes, n);
+        kernel.butterfly(channelLanes, n);
     }
 
     // Feedback: each line gets the butterfly's output plus 35 % of the input before a channel
@@ -808,7 +809,7 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
             for (int t = 0; t < n;)
             {
                 const int run = std::min(n - t, line.length - p);
-                lines::feedback(xs + t, l + t, xj + t, line.data + p, run);
+                kernel.feedback(xs + t, l + t, xj + t, line.data + p, run);
                 t += run;
                 p += run;
                 if (p == line.length)
