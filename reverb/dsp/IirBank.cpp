@@ -101,6 +101,107 @@ template <int Order, int V> VORN_AVX2 void runVectors(const Lanes& s, float* con
     }
 }
 
+// 8 x 8 transpose of rows r[0..7] (eight floats each) in place.
+VORN_AVX2 inline void transpose8(__m256* r)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]);
+    const __m256 t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]);
+    const __m256 t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44);
+    const __m256 u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44);
+    const __m256 u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44);
+    const __m256 u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44);
+    const __m256 u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// G groups of eight lanes, eight samples at a time: each group's block is transposed so that
+// one vector holds the eight lanes at one sample, stepped (as two vectors of four doubles),
+// and transposed back. The groups' recurrences overlap. The samples past the last whole eight
+// are left to the caller.
+template <int Order, int G> VORN_AVX2 void runTransposed(const Lanes& s, float* const* data, int n)
+{
+    constexpr int V = 2 * G; // vectors of four lanes
+    __m256d b0[V], b1[V], b2[V], a1[V], a2[V], z0[V], z1[V];
+    for (int v = 0; v < V; ++v)
+    {
+        b0[v] = _mm256_loadu_pd(s.b0 + 4 * v);
+        b1[v] = _mm256_loadu_pd(s.b1 + 4 * v);
+        a1[v] = _mm256_loadu_pd(s.a1 + 4 * v);
+        z0[v] = _mm256_loadu_pd(s.z0 + 4 * v);
+        if constexpr (Order == 2)
+        {
+            b2[v] = _mm256_loadu_pd(s.b2 + 4 * v);
+            a2[v] = _mm256_loadu_pd(s.a2 + 4 * v);
+            z1[v] = _mm256_loadu_pd(s.z1 + 4 * v);
+        }
+    }
+    __m256 block[G][8];
+    for (int t = 0; t + 8 <= n; t += 8)
+    {
+        for (int g = 0; g < G; ++g)
+        {
+            for (int l = 0; l < 8; ++l)
+                block[g][l] = _mm256_loadu_ps(data[8 * g + l] + t);
+            transpose8(block[g]);
+        }
+        for (int step = 0; step < 8; ++step)
+        {
+            for (int g = 0; g < G; ++g)
+            {
+                const __m256 x8 = block[g][step];
+                __m128 y4[2];
+                for (int h = 0; h < 2; ++h)
+                {
+                    const int v = 2 * g + h;
+                    const __m256d x = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(x8)
+                                                             : _mm256_extractf128_ps(x8, 1));
+                    const __m256d y = _mm256_add_pd(_mm256_mul_pd(b0[v], x), z0[v]);
+                    if constexpr (Order == 1)
+                    {
+                        z0[v] = _mm256_sub_pd(_mm256_mul_pd(b1[v], x), _mm256_mul_pd(a1[v], y));
+                    }
+                    else
+                    {
+                        z0[v] = _mm256_add_pd(
+                            _mm256_sub_pd(_mm256_mul_pd(b1[v], x), _mm256_mul_pd(a1[v], y)), z1[v]);
+                        z1[v] = _mm256_sub_pd(_mm256_mul_pd(b2[v], x), _mm256_mul_pd(a2[v], y));
+                    }
+                    y4[h] = _mm256_cvtpd_ps(y);
+                }
+                block[g][step] = _mm256_insertf128_ps(_mm256_castps128_ps256(y4[0]), y4[1], 1);
+            }
+        }
+        for (int g = 0; g < G; ++g)
+        {
+            transpose8(block[g]);
+            for (int l = 0; l < 8; ++l)
+                _mm256_storeu_ps(data[8 * g + l] + t, block[g][l]);
+        }
+    }
+    for (int v = 0; v < V; ++v)
+    {
+        _mm256_storeu_pd(s.z0 + 4 * v, z0[v]);
+        if constexpr (Order == 2)
+            _mm256_storeu_pd(s.z1 + 4 * v, z1[v]);
+    }
+}
+
 Lanes offset(const Lanes& s, int k)
 {
     return {s.b0 + k, s.b1 + k, s.b2 + k, s.a1 + k, s.a2 + k, s.z0 + k, s.z1 + k};
@@ -108,7 +209,27 @@ Lanes offset(const Lanes& s, int k)
 
 template <int Order> void runFast(const Lanes& s, float* const* data, int count, int n)
 {
+    // Whole groups of eight lanes through the transposed blocks, their last n mod 8 samples
+    // and the other lanes through the gathering loops.
+    constexpr int G = Order == 1 ? 4 : 2;
+    const int whole = n - n % 8;
     int k = 0;
+    if (whole > 0)
+    {
+        for (; k + 8 * G <= count; k += 8 * G)
+        {
+            runTransposed<Order, G>(offset(s, k), data + k, whole);
+            if (whole < n)
+            {
+                float* rest[8 * G];
+                for (int l = 0; l < 8 * G; ++l)
+                    rest[l] = data[k + l] + whole;
+                runVectors<Order, 4>(offset(s, k), rest, n - whole);
+                if (G == 4)
+                    runVectors<Order, 4>(offset(s, k + 16), rest + 16, n - whole);
+            }
+        }
+    }
     // Four vectors per pass hide the recurrence's latency; the rest in single vectors.
     for (; k + 16 <= count; k += 16)
         runVectors<Order, 4>(offset(s, k), data + k, n);
