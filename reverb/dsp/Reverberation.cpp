@@ -741,19 +741,32 @@ void Reverberation::processTail(const Signal& x, Signal& out)
     const int shortest = std::max(lines[0][0].length, 1);
     const int chunk = std::min(shortest, lineChunk);
     const int n = x.length();
+    const int c = x.channels();
+    std::array<const float*, maxInternalChannels> in{};
+    std::array<float*, maxInternalChannels> result{};
+    for (int i = 0; i < c; ++i)
+    {
+        in[static_cast<std::size_t>(i)] = x.channelData(i);
+        result[static_cast<std::size_t>(i)] = out.mutableChannelData(i);
+    }
     for (int position = 0; position < n;)
     {
         const int length = std::min(chunk, n - position);
-        processLines(x, position, length, out);
+        processLines(in.data(), result.data(), c, length);
+        for (int i = 0; i < c; ++i)
+        {
+            in[static_cast<std::size_t>(i)] += length;
+            result[static_cast<std::size_t>(i)] += length;
+        }
         position += length;
     }
 }
 
-void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
+void Reverberation::processLines(const float* const* x, float* const* out, int c, int n)
 {
-    const int c = x.channels();
     const int lanes = lineCount * c;
     const lines::Kernels& kernel = lines::kernels();
+    float* const* lane = lanePointers.data();
 
     // Each line's oldest n samples times its gain; samples not yet written since a rebuild are
     // silence.
@@ -763,24 +776,26 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
         for (int i = 0; i < c; ++i)
         {
             const Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-            float* dst = lanePointers[static_cast<std::size_t>(k * c + i)];
-            const int zeros = std::min(line.zeros, n);
-            std::fill(dst, dst + zeros, 0.0f * gain);
-            int p = line.position + zeros;
-            if (p >= line.length)
-                p -= line.length;
-            for (int t = zeros; t < n;)
+            float* dst = lane[k * c + i];
+            int t = 0;
+            int p = line.position;
+            if (line.zeros > 0)
             {
-                const int run = std::min(n - t, line.length - p);
-                kernel.scale(line.data + p, gain, dst + t, run);
-                t += run;
-                p = 0;
+                t = std::min(line.zeros, n);
+                std::fill(dst, dst + t, 0.0f * gain);
+                p += t;
+                if (p >= line.length)
+                    p -= line.length;
             }
+            const int first = std::min(n - t, line.length - p);
+            kernel.scale(line.data + p, gain, dst + t, first);
+            if (t + first < n)
+                kernel.scale(line.data, gain, dst + t + first, n - t - first);
         }
     }
     if (std::fabs(value(bassDecayRatio) - 100.0f) > 1.0f)
-        decayShelves.process(lanePointers.data(), 0, lanes, n);
-    dampingFilters.process(lanePointers.data(), 0, lanes, n);
+        decayShelves.process(lane, 0, lanes, n);
+    dampingFilters.process(lane, 0, lanes, n);
 
     // Unnormalised 16-point Walsh-Hadamard butterfly (the 1/4 is in the line gains), one
     // internal channel at a time.
@@ -788,7 +803,7 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
     {
         float* channelLanes[lineCount];
         for (int k = 0; k < lineCount; ++k)
-            channelLanes[k] = lanePointers[static_cast<std::size_t>(k * c + ch)];
+            channelLanes[k] = lane[k * c + ch];
         kernel.butterfly(channelLanes, n);
     }
 
@@ -801,26 +816,20 @@ void Reverberation::processLines(const Signal& x, int from, int n, Signal& out)
             int source = 0;
             if (c > 1)
                 source = (k % 2 == 1 || c < 4) ? (j ^ 1) : (j + 2) % c;
-            const float* l = lanePointers[static_cast<std::size_t>(k * c + source)];
-            const float* xs = x.channelData(source) + from;
-            const float* xj = x.channelData(j) + from;
+            const float* l = lane[k * c + source];
+            const float* xs = x[source];
+            const float* xj = x[j];
             Line& line = lines[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
-            int p = line.position;
-            for (int t = 0; t < n;)
-            {
-                const int run = std::min(n - t, line.length - p);
-                kernel.feedback(xs + t, l + t, xj + t, line.data + p, run);
-                t += run;
-                p += run;
-                if (p == line.length)
-                    p = 0;
-            }
-            line.position = p;
+            const int p = line.position;
+            const int first = std::min(n, line.length - p);
+            kernel.feedback(xs, l, xj, line.data + p, first);
+            if (first < n)
+                kernel.feedback(xs + first, l + first, xj + first, line.data, n - first);
+            line.position = p + n >= line.length ? p + n - line.length : p + n;
             line.zeros = std::max(line.zeros - n, 0);
         }
     for (int i = 0; i < c; ++i)
-        ipp::copy(lanePointers[static_cast<std::size_t>((lineCount - 1) * c + i)],
-                  out.mutableChannelData(i) + from, n);
+        ipp::copy(lane[(lineCount - 1) * c + i], out[i], n);
 }
 
 void Reverberation::processPreDelay(const Signal& in, Signal& out)

@@ -190,7 +190,8 @@ private:
     void reserveBlocks(int n);
 
     void processTail(const Signal& x, Signal& out);
-    void processLines(const Signal& x, int from, int n, Signal& out);
+    // One chunk of n samples (at most the shortest line) of c internal channels.
+    void processLines(const float* const* x, float* const* out, int c, int n);
     void processPreDelay(const Signal& in, Signal& out);
     Signal routeDry(const Signal& input, Signal& storage) const;
     void downmix(const Signal& input, Signal& out) const;
