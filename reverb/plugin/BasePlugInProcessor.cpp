@@ -143,17 +143,17 @@ void BasePlugInProcessor::processBuffer(juce::AudioBuffer<float>& buffer, bool b
             }
 
             const int inputChannels = std::min(getTotalNumInputChannels(), buffer.getNumChannels());
-            vorn::audio::Signal input(getTotalNumInputChannels(), n);
+            hostBlock.reserve(getTotalNumInputChannels(), n);
             for (int c = 0; c < getTotalNumInputChannels(); ++c)
             {
                 if (c < inputChannels)
-                    vorn::audio::ipp::copy(buffer.getReadPointer(c), input.mutableChannelData(c),
-                                           n);
+                    vorn::audio::ipp::copy(buffer.getReadPointer(c),
+                                           hostBlock.mutableChannelData(c), n);
                 else
-                    vorn::audio::ipp::zero(input.mutableChannelData(c), n);
+                    vorn::audio::ipp::zero(hostBlock.mutableChannelData(c), n);
             }
 
-            vorn::audio::Signal output = engine->process(input, bypassed);
+            vorn::audio::Signal output = engine->process(hostBlock, bypassed);
             if (bufferedSamples >= 1)
             {
                 if (!output.isEmpty())

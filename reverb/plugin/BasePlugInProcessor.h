@@ -218,6 +218,9 @@ private:
     int resetProgramIndex = 0;
     int currentProgram = 0;
     vorn::audio::SignalQueue outputFifo;
+    // The host block handed to the engine; its storage is reused (it grows with the longest
+    // block), so that a block allocates nothing.
+    vorn::audio::Signal hostBlock;
     mutable juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BasePlugInProcessor)
