@@ -103,6 +103,46 @@ VORN_AVX2 void headAvx(const float* x, const float* r, int taps, float* y, int n
     }
 }
 
+// Two outputs from one input, y0 (+)= x * r0 and y1 (+)= x * r1: each input vector loaded once
+// for both sums.
+VORN_AVX2 void headPairAvx(const float* x, const float* r0, const float* r1, int taps, float* y0,
+                           float* y1, int n, bool add)
+{
+    int t = 0;
+    for (; t + 32 <= n; t += 32)
+    {
+        __m256 a[4];
+        __m256 b[4];
+        for (int v = 0; v < 4; ++v)
+        {
+            a[v] = add ? _mm256_loadu_ps(y0 + t + 8 * v) : _mm256_setzero_ps();
+            b[v] = add ? _mm256_loadu_ps(y1 + t + 8 * v) : _mm256_setzero_ps();
+        }
+        const float* xt = x + t;
+        for (int m = 0; m < taps; ++m)
+        {
+            const __m256 c0 = _mm256_broadcast_ss(r0 + m);
+            const __m256 c1 = _mm256_broadcast_ss(r1 + m);
+            for (int v = 0; v < 4; ++v)
+            {
+                const __m256 xv = _mm256_loadu_ps(xt + m + 8 * v);
+                a[v] = _mm256_fmadd_ps(c0, xv, a[v]);
+                b[v] = _mm256_fmadd_ps(c1, xv, b[v]);
+            }
+        }
+        for (int v = 0; v < 4; ++v)
+        {
+            _mm256_storeu_ps(y0 + t + 8 * v, a[v]);
+            _mm256_storeu_ps(y1 + t + 8 * v, b[v]);
+        }
+    }
+    if (t < n)
+    {
+        headAvx(x + t, r0, taps, y0 + t, n - t, add);
+        headAvx(x + t, r1, taps, y1 + t, n - t, add);
+    }
+}
+
 // Spectra are kept split into real and imaginary parts, `stride` floats each: bins 0 .. P - 1
 // at the start (P a multiple of 32), bin P (Nyquist) after them.
 struct SplitTerms
@@ -632,6 +672,22 @@ void PartitionedConvolver::runHead(float* const* out, int n)
     const bool fast = fastPath();
     const int taps = kernel->head;
     std::fill(outputWritten.begin(), outputWritten.end(), 0);
+    // A stereo matrix: each input's two pairs in one pass.
+    if (fast && kernel->pairedOutputs)
+    {
+        const int half = kernel->pairs() / 2;
+        for (int p = 0; p < half; ++p)
+        {
+            const int input = kernel->pairInput[static_cast<std::size_t>(p)];
+            const float* x =
+                headInput.get() + static_cast<std::size_t>(input) * headStride + (headTaps - taps);
+            const float* r0 = kernel->reversedHead.data() + static_cast<std::size_t>(p) * headTaps;
+            const float* r1 =
+                kernel->reversedHead.data() + static_cast<std::size_t>(p + half) * headTaps;
+            headPairAvx(x, r0, r1, taps, out[0], out[1], n, p > 0);
+        }
+        return;
+    }
     for (int p = 0; p < kernel->pairs(); ++p)
     {
         const int input = kernel->pairInput[static_cast<std::size_t>(p)];
