@@ -2,9 +2,11 @@
 // per lane, in ns per lane and sample.
 #include "reverb/dsp/IirBank.h"
 #include "reverb/dsp/IirFilter.h"
+#include "reverb/dsp/LineNetwork.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <vector>
 
 namespace
@@ -71,5 +73,46 @@ void BM_IirFilterPerLane(benchmark::State& state)
     perLaneSample(state, lanes);
 }
 BENCHMARK(BM_IirFilterPerLane)->ArgNames({"lanes", "order"})->ArgsProduct({{32, 64}, {1, 2}});
+
+} // namespace
+
+namespace
+{
+
+// The reverb's line network (two internal channels at 48 kHz, the default room), fast and plain,
+// in ns per frame. arg: 1 fast, 0 plain
+void BM_LineNetwork(benchmark::State& state)
+{
+    using vorn::audio::LineNetwork;
+    std::array<float, LineNetwork::lineCount> times{};
+    for (int k = 0; k < LineNetwork::lineCount; ++k)
+        times[static_cast<std::size_t>(k)] =
+            1.0f / (30.0f - static_cast<float>(k) * 16.75f / 16.0f);
+    LineNetwork network;
+    network.prepare(2, 48000.0, times, 5.0f);
+    network.setSize(2.2f);
+    LineNetwork::Design design;
+    for (int k = 0; k < LineNetwork::lineCount; ++k)
+    {
+        design.gains[static_cast<std::size_t>(k)] = 0.24f;
+        design.damping.push_back(vorn::audio::onePoleLowpass(0.3 + 0.01 * k));
+        design.shelves.push_back(vorn::audio::highShelf(250.0, 1.0, 48000.0));
+    }
+    network.setDesign(design);
+    Signal x(2, 512, 0.1f);
+    Signal out(2, 512);
+    const bool fast = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        if (fast)
+            network.process(x, out, false);
+        else
+            network.processPlain(x, out, false);
+        benchmark::DoNotOptimize(out.channelData(0));
+    }
+    state.counters["per_frame"] = benchmark::Counter(
+        512.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LineNetwork)->Arg(0)->Arg(1);
 
 } // namespace

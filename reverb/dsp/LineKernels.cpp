@@ -126,11 +126,16 @@ void feedbackPlain(const float* source, const float* line, const float* own, flo
         dst[t] = (exchangedShare * source[t] + line[t]) + ownShare * own[t];
 }
 
+const Kernels& plainKernels()
+{
+    static const Kernels plain{scalePlain, butterflyPlain, feedbackPlain};
+    return plain;
+}
+
 const Kernels& kernels()
 {
     static const Kernels fast{scaleAvx, butterflyAvx, feedbackAvx};
-    static const Kernels plain{scalePlain, butterflyPlain, feedbackPlain};
-    return fastPath() ? fast : plain;
+    return fastPath() ? fast : plainKernels();
 }
 
 void scale(const float* src, float gain, float* dst, int n)

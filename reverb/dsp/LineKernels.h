@@ -25,6 +25,8 @@ struct Kernels
     void (*feedback)(const float* source, const float* line, const float* own, float* dst, int n);
 };
 const Kernels& kernels();
+// The plain loops'.
+const Kernels& plainKernels();
 
 // The same with plain loops, whatever the code path (the reference of the tests).
 void scalePlain(const float* src, float gain, float* dst, int n);

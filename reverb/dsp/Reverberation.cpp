@@ -3,7 +3,6 @@
 
 #include "reverb/dsp/IppWrappers.h"
 #include "reverb/dsp/LevelHelpers.h"
-#include "reverb/dsp/LineKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,26 +140,6 @@ const ChannelDescriptor frontRight{1.0f, 1.0f, 0.0f, 0, -1.0f};
 
 // Blocks shorter than this still get working storage of this length.
 constexpr int minimumBlockCapacity = 512;
-// Samples of the line network processed at once (its lanes stay in the caches).
-constexpr int lineChunk = 256;
-
-// Samples of line k of internal channel i: trunc(S x lineTimes[k] x fs x r^e), S x lineTimes[k]
-// in single precision.
-int lineLength(float size, float lineTime, double fs, float r, int e)
-{
-    const float seconds = size * lineTime;
-    const int length =
-        static_cast<int>(static_cast<double>(seconds) * fs * std::pow(static_cast<double>(r), e));
-    // A line needs at least one sample to stay causal (only at absurdly low rates).
-    return std::max(length, 1);
-}
-
-// The exponent of internal channel i among c: i for two channels, else (i div 2) + 2 (i mod 2).
-int lineExponent(int i, int c)
-{
-    return c == 2 ? i : (i / 2) + 2 * (i % 2);
-}
-
 } // namespace
 
 Reverberation::Reverberation()
@@ -228,35 +207,8 @@ void Reverberation::build(const SignalFormat& input, const SignalFormat& output)
         equalizerConvolver.prepare(PartitionedConvolver::Pairing::channels, output.channels,
                                    output.channels, std::max(decorrelator.length(), 1));
 
-        // Every line's storage for the largest room, so that a new room size allocates nothing.
-        const float r = std::pow(lineTimes[1] / lineTimes[0], 1.0f / static_cast<float>(internal));
-        std::size_t total = 0;
-        for (int i = 0; i < internal; ++i)
-            for (int k = 0; k < lineCount; ++k)
-                total += static_cast<std::size_t>(lineLength(5.0f,
-                                                             lineTimes[static_cast<std::size_t>(k)],
-                                                             rate, r, lineExponent(i, internal)));
-        lineMemory.assign(total, 0.0f);
-        std::size_t offset = 0;
-        for (int i = 0; i < maxInternalChannels; ++i)
-            for (int k = 0; k < lineCount; ++k)
-            {
-                Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-                line = Line{};
-                if (i >= internal)
-                    continue;
-                line.capacity = lineLength(5.0f, lineTimes[static_cast<std::size_t>(k)], rate, r,
-                                           lineExponent(i, internal));
-                line.data = lineMemory.data() + offset;
-                offset += static_cast<std::size_t>(line.capacity);
-            }
-        // The lanes' storage is the engine's alone, so their pointers stay valid.
-        lineOutputs = Signal(lineCount * internal, lineChunk, 0.0f);
-        lanePointers.assign(static_cast<std::size_t>(lineCount * internal), nullptr);
-        for (int lane = 0; lane < lineCount * internal; ++lane)
-            lanePointers[static_cast<std::size_t>(lane)] = lineOutputs.mutableChannelData(lane);
-        dampingFilters.configure(lineCount * internal, 1);
-        decayShelves.configure(lineCount * internal, 2);
+        // The lines' storage for the largest room, so that a new room size allocates nothing.
+        network.prepare(internal, rate, lineTimes, 5.0f);
         // Working storage of the new channel counts, made by reset.
         blockCapacity = 0;
         preDelayLine.ring = Signal();
@@ -318,7 +270,7 @@ void Reverberation::setParameter(int index, float newValue, bool doUpdate)
             const bool lineFilters = index == decayTime || index == bassDecayRatio ||
                                      index == bassCrossover || index == dampingFrequency ||
                                      index == roomSize;
-            LineDesign design;
+            LineNetwork::Design design;
             if (live && lineFilters)
                 design = designLines(index, stored);
 
@@ -398,8 +350,7 @@ void Reverberation::reset()
 
 void Reverberation::resetState()
 {
-    dampingFilters.reset();
-    decayShelves.reset();
+    network.resetFilters();
     rebuildLines();
     designLineFilters();
     modulatedDelay.reset();
@@ -473,27 +424,12 @@ void Reverberation::setUpPreDelay()
 void Reverberation::rebuildLines()
 {
     std::lock_guard<std::recursive_mutex> lock(tailLock);
-    const int c = internalChannels.load(std::memory_order_relaxed);
-    const double fs = sampleRate();
-    const float r = std::pow(lineTimes[1] / lineTimes[0], 1.0f / static_cast<float>(c));
-    const float size = 1.0f + 4.0f * value(roomSize) / 100.0f;
-    for (int i = 0; i < c; ++i)
-        for (int k = 0; k < lineCount; ++k)
-        {
-            Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-            const int length =
-                lineLength(size, lineTimes[static_cast<std::size_t>(k)], fs, r, lineExponent(i, c));
-            // The line holds `length` zeros: read as silence until written, nothing to clear.
-            line.length = std::min(length, line.capacity);
-            line.position = 0;
-            line.zeros = line.length;
-        }
+    network.setSize(1.0f + 4.0f * value(roomSize) / 100.0f);
 }
 
-Reverberation::LineDesign Reverberation::designLines(int index, float override) const
+LineNetwork::Design Reverberation::designLines(int index, float override) const
 {
     auto parameter = [&](int i) { return i == index ? override : value(i); };
-    const int c = internalChannels.load(std::memory_order_relaxed);
     const double fs = sampleRate();
     const float nyquist = static_cast<float>(fs / 2.0);
     const float size = 1.0f + 4.0f * parameter(roomSize) / 100.0f;
@@ -503,7 +439,7 @@ Reverberation::LineDesign Reverberation::designLines(int index, float override) 
         std::sin(std::numbers::pi *
                  static_cast<double>(std::min(parameter(dampingFrequency), nyquist)) / fs);
     const double crossover = std::min(parameter(bassCrossover), 0.9f * nyquist);
-    LineDesign design;
+    LineNetwork::Design design;
     design.damping.reserve(lineCount);
     design.shelves.reserve(lineCount);
     for (int k = 0; k < lineCount; ++k)
@@ -517,21 +453,13 @@ Reverberation::LineDesign Reverberation::designLines(int index, float override) 
         design.damping.push_back(onePoleLowpass(pole));
         design.shelves.push_back(highShelf(crossover, u / design.gains[ks], fs));
     }
-    (void)c;
     return design;
 }
 
-void Reverberation::applyLineDesign(const LineDesign& design)
+void Reverberation::applyLineDesign(const LineNetwork::Design& design)
 {
     std::lock_guard<std::recursive_mutex> tail(tailLock);
-    const int c = internalChannels.load(std::memory_order_relaxed);
-    lineGains = design.gains;
-    for (int k = 0; k < lineCount; ++k)
-        for (int i = 0; i < c; ++i)
-        {
-            dampingFilters.setCoefficients(k * c + i, design.damping[static_cast<std::size_t>(k)]);
-            decayShelves.setCoefficients(k * c + i, design.shelves[static_cast<std::size_t>(k)]);
-        }
+    network.setDesign(design);
 }
 
 void Reverberation::designLineFilters()
@@ -680,7 +608,7 @@ Signal Reverberation::process(const Signal& hostInput, bool bypassed)
         else
         {
             tailOutput.reserve(c, n);
-            processTail(tailIn, tailOutput);
+            network.process(tailIn, tailOutput, std::fabs(value(bassDecayRatio) - 100.0f) > 1.0f);
             Signal* current = &tailOutput;
             if (value(modulationDepth) > 0.0f)
             {
@@ -732,104 +660,6 @@ Signal Reverberation::process(const Signal& hostInput, bool bypassed)
     if (!allFinite(out))
         zeroNonFinite(out);
     return out;
-}
-
-void Reverberation::processTail(const Signal& x, Signal& out)
-{
-    // Chunks no longer than the shortest line, so every sample a line returns was written by
-    // an earlier chunk; at least one sample so that the loop always advances.
-    const int shortest = std::max(lines[0][0].length, 1);
-    const int chunk = std::min(shortest, lineChunk);
-    const int n = x.length();
-    const int c = x.channels();
-    std::array<const float*, maxInternalChannels> in{};
-    std::array<float*, maxInternalChannels> result{};
-    for (int i = 0; i < c; ++i)
-    {
-        in[static_cast<std::size_t>(i)] = x.channelData(i);
-        result[static_cast<std::size_t>(i)] = out.mutableChannelData(i);
-    }
-    for (int position = 0; position < n;)
-    {
-        const int length = std::min(chunk, n - position);
-        processLines(in.data(), result.data(), c, length);
-        for (int i = 0; i < c; ++i)
-        {
-            in[static_cast<std::size_t>(i)] += length;
-            result[static_cast<std::size_t>(i)] += length;
-        }
-        position += length;
-    }
-}
-
-void Reverberation::processLines(const float* const* x, float* const* out, int c, int n)
-{
-    const int lanes = lineCount * c;
-    const lines::Kernels& kernel = lines::kernels();
-    float* const* lane = lanePointers.data();
-
-    // Each line's oldest n samples times its gain; samples not yet written since a rebuild are
-    // silence.
-    for (int k = 0; k < lineCount; ++k)
-    {
-        const float gain = lineGains[static_cast<std::size_t>(k)];
-        for (int i = 0; i < c; ++i)
-        {
-            const Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-            float* dst = lane[k * c + i];
-            int t = 0;
-            int p = line.position;
-            if (line.zeros > 0)
-            {
-                t = std::min(line.zeros, n);
-                std::fill(dst, dst + t, 0.0f * gain);
-                p += t;
-                if (p >= line.length)
-                    p -= line.length;
-            }
-            const int first = std::min(n - t, line.length - p);
-            kernel.scale(line.data + p, gain, dst + t, first);
-            if (t + first < n)
-                kernel.scale(line.data, gain, dst + t + first, n - t - first);
-        }
-    }
-    if (std::fabs(value(bassDecayRatio) - 100.0f) > 1.0f)
-        decayShelves.process(lane, 0, lanes, n);
-    dampingFilters.process(lane, 0, lanes, n);
-
-    // Unnormalised 16-point Walsh-Hadamard butterfly (the 1/4 is in the line gains), one
-    // internal channel at a time.
-    for (int ch = 0; ch < c; ++ch)
-    {
-        float* channelLanes[lineCount];
-        for (int k = 0; k < lineCount; ++k)
-            channelLanes[k] = lane[k * c + ch];
-        kernel.butterfly(channelLanes, n);
-    }
-
-    // Feedback: each line gets the butterfly's output plus 35 % of the input before a channel
-    // exchange and 65 % after it. Odd lines (and every line with fewer than four channels) swap
-    // the channels of each pair; even lines with four channels exchange front and rear.
-    for (int k = 0; k < lineCount; ++k)
-        for (int j = 0; j < c; ++j)
-        {
-            int source = 0;
-            if (c > 1)
-                source = (k % 2 == 1 || c < 4) ? (j ^ 1) : (j + 2) % c;
-            const float* l = lane[k * c + source];
-            const float* xs = x[source];
-            const float* xj = x[j];
-            Line& line = lines[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
-            const int p = line.position;
-            const int first = std::min(n, line.length - p);
-            kernel.feedback(xs, l, xj, line.data + p, first);
-            if (first < n)
-                kernel.feedback(xs + first, l + first, xj + first, line.data, n - first);
-            line.position = p + n >= line.length ? p + n - line.length : p + n;
-            line.zeros = std::max(line.zeros - n, 0);
-        }
-    for (int i = 0; i < c; ++i)
-        ipp::copy(lane[(lineCount - 1) * c + i], out[i], n);
 }
 
 void Reverberation::processPreDelay(const Signal& in, Signal& out)
@@ -1033,9 +863,7 @@ int Reverberation::getLineLength(int channel, int line)
     if (channel < 0 || channel >= maxInternalChannels || line < 0 || line >= lineCount)
         throw std::out_of_range("Reverberation::getLineLength");
     std::lock_guard<std::recursive_mutex> lock(tailLock);
-    if (channel >= internalChannels.load(std::memory_order_relaxed))
-        return 0;
-    return lines[static_cast<std::size_t>(channel)][static_cast<std::size_t>(line)].length;
+    return network.length(channel, line);
 }
 
 float Reverberation::getLineGain(int line)
@@ -1043,7 +871,7 @@ float Reverberation::getLineGain(int line)
     if (line < 0 || line >= lineCount)
         throw std::out_of_range("Reverberation::getLineGain");
     std::lock_guard<std::recursive_mutex> lock(tailLock);
-    return lineGains[static_cast<std::size_t>(line)];
+    return network.gain(line);
 }
 
 int Reverberation::getEqualizerLength()

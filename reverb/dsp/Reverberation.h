@@ -5,8 +5,7 @@
 
 #include "reverb/dsp/BaseAudioProcessor.h"
 #include "reverb/dsp/EarlyResponse.h"
-#include "reverb/dsp/IirBank.h"
-#include "reverb/dsp/IirCoefficients.h"
+#include "reverb/dsp/LineNetwork.h"
 #include "reverb/dsp/ModulatedDelay.h"
 #include "reverb/dsp/PartitionedConvolver.h"
 #include "reverb/dsp/PhaseDecorrelator.h"
@@ -80,7 +79,7 @@ public:
         parameterCount
     };
 
-    static constexpr int lineCount = 16;
+    static constexpr int lineCount = LineNetwork::lineCount;
     // Highest sample rate served, with every parameter anywhere in its range.
     static constexpr double maxSampleRate = 768000.0;
     static constexpr int maxInternalChannels = 4;
@@ -135,25 +134,6 @@ public:
     int getDecorrelatorBins();
 
 private:
-    // One delay line of the network: a ring of `length` samples, read and then written at
-    // `position`; the first `zeros` samples read after a rebuild are silence.
-    struct Line
-    {
-        float* data = nullptr;
-        int capacity = 0;
-        int length = 1;
-        int position = 0;
-        int zeros = 0;
-    };
-
-    // Designs of the line filters, worked out outside the locks.
-    struct LineDesign
-    {
-        std::array<float, lineCount> gains{};
-        std::vector<IirCoefficients> damping;
-        std::vector<IirCoefficients> shelves;
-    };
-
     // The pre-delay: a ring per output channel; output sample n is input sample n - delay, and
     // a change of delay is one block's raised-cosine crossfade from the old tap to the new one.
     struct PreDelayLine
@@ -179,8 +159,8 @@ private:
     // Line lengths for the present room size (applied under tailLock), and the filter designs
     // for the present parameters with `index` taken as `value`.
     void rebuildLines();
-    LineDesign designLines(int index, float value) const;
-    void applyLineDesign(const LineDesign& design);
+    LineNetwork::Design designLines(int index, float value) const;
+    void applyLineDesign(const LineNetwork::Design& design);
     void designLineFilters();
     void updateModulation();
     void rebuildResponse();
@@ -189,9 +169,6 @@ private:
     // Sizes the working storage for blocks of n samples (allocates only when it grows).
     void reserveBlocks(int n);
 
-    void processTail(const Signal& x, Signal& out);
-    // One chunk of n samples (at most the shortest line) of c internal channels.
-    void processLines(const float* const* x, float* const* out, int c, int n);
     void processPreDelay(const Signal& in, Signal& out);
     Signal routeDry(const Signal& input, Signal& storage) const;
     void downmix(const Signal& input, Signal& out) const;
@@ -211,15 +188,7 @@ private:
     PartitionedConvolver equalizerConvolver;
     PartitionedConvolver responseConvolver;
     std::array<float, lineCount> lineTimes{};
-    std::array<float, lineCount> lineGains{};
-    // Lines of internal channel i and line k at [i][k], their storage, and their outputs of the
-    // chunk being processed (lane k x internal channels + i).
-    std::array<std::array<Line, lineCount>, maxInternalChannels> lines;
-    std::vector<float> lineMemory;
-    Signal lineOutputs;
-    std::vector<float*> lanePointers;
-    IirBank decayShelves;
-    IirBank dampingFilters;
+    LineNetwork network;
     ModulatedDelay modulatedDelay;
     PreDelayLine preDelayLine;
     PhaseDecorrelator decorrelator;

@@ -1,0 +1,238 @@
+// The reverb's feedback network of delay lines, on the line kernels and filter banks of the
+// kit's code path or on their plain loops.
+#include "reverb/dsp/LineNetwork.h"
+
+#include "platform/ipp/IppCodePath.h"
+#include "reverb/dsp/IppWrappers.h"
+#include "reverb/dsp/LineKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace vorn::audio
+{
+namespace
+{
+
+// Samples processed at once (their lanes stay in the caches).
+constexpr int chunkLimit = 512;
+
+int lineLength(float size, float lineTime, double fs, float r, int e)
+{
+    const float seconds = size * lineTime;
+    const int length =
+        static_cast<int>(static_cast<double>(seconds) * fs * std::pow(static_cast<double>(r), e));
+    // A line needs at least one sample to stay causal (only at absurdly low rates).
+    return std::max(length, 1);
+}
+
+int lineExponent(int i, int c)
+{
+    return c == 2 ? i : (i / 2) + 2 * (i % 2);
+}
+
+float ratioOf(const std::array<float, LineNetwork::lineCount>& times, int channels)
+{
+    return std::pow(times[1] / times[0], 1.0f / static_cast<float>(channels));
+}
+
+} // namespace
+
+void LineNetwork::prepare(int channels, double sampleRate,
+                          const std::array<float, lineCount>& lineTimes, float maxSize)
+{
+    if (channels != 1 && channels != 2 && channels != 4)
+        throw std::invalid_argument("LineNetwork::prepare: 1, 2 or 4 channels");
+    channelCount = channels;
+    rate = sampleRate;
+    times = lineTimes;
+    const float r = ratioOf(times, channels);
+    std::size_t total = 0;
+    for (int i = 0; i < channels; ++i)
+        for (int k = 0; k < lineCount; ++k)
+            total += static_cast<std::size_t>(lineLength(
+                maxSize, times[static_cast<std::size_t>(k)], rate, r, lineExponent(i, channels)));
+    memory.assign(total, 0.0f);
+    std::size_t offset = 0;
+    for (int i = 0; i < maxChannels; ++i)
+        for (int k = 0; k < lineCount; ++k)
+        {
+            Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+            line = Line{};
+            if (i >= channels)
+                continue;
+            line.capacity = lineLength(maxSize, times[static_cast<std::size_t>(k)], rate, r,
+                                       lineExponent(i, channels));
+            line.data = memory.data() + offset;
+            offset += static_cast<std::size_t>(line.capacity);
+        }
+    // The lanes' storage is the network's alone, so their pointers stay valid.
+    laneStorage = Signal(lineCount * channels, chunkLimit, 0.0f);
+    lanes.assign(static_cast<std::size_t>(lineCount * channels), nullptr);
+    for (int lane = 0; lane < lineCount * channels; ++lane)
+        lanes[static_cast<std::size_t>(lane)] = laneStorage.mutableChannelData(lane);
+    dampingBank.configure(lineCount * channels, 1);
+    shelfBank.configure(lineCount * channels, 2);
+}
+
+void LineNetwork::setSize(float size)
+{
+    const float r = ratioOf(times, channelCount);
+    for (int i = 0; i < channelCount; ++i)
+        for (int k = 0; k < lineCount; ++k)
+        {
+            Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+            const int length = lineLength(size, times[static_cast<std::size_t>(k)], rate, r,
+                                          lineExponent(i, channelCount));
+            // The line holds `length` zeros: read as silence until written, nothing to clear.
+            line.length = std::min(length, line.capacity);
+            line.position = 0;
+            line.zeros = line.length;
+        }
+}
+
+void LineNetwork::setDesign(const Design& design)
+{
+    gains = design.gains;
+    for (int k = 0; k < lineCount; ++k)
+        for (int i = 0; i < channelCount; ++i)
+        {
+            dampingBank.setCoefficients(k * channelCount + i,
+                                        design.damping[static_cast<std::size_t>(k)]);
+            shelfBank.setCoefficients(k * channelCount + i,
+                                      design.shelves[static_cast<std::size_t>(k)]);
+        }
+}
+
+void LineNetwork::resetFilters()
+{
+    dampingBank.reset();
+    shelfBank.reset();
+}
+
+int LineNetwork::length(int channel, int line) const
+{
+    if (channel < 0 || channel >= channelCount)
+        return 0;
+    return lines[static_cast<std::size_t>(channel)][static_cast<std::size_t>(line)].length;
+}
+
+void LineNetwork::process(const Signal& x, Signal& out, bool shelves)
+{
+    run(x, out, shelves, vorn::ipp::codePath() == vorn::ipp::CodePath::Avx2Fma);
+}
+
+void LineNetwork::processPlain(const Signal& x, Signal& out, bool shelves)
+{
+    run(x, out, shelves, false);
+}
+
+void LineNetwork::run(const Signal& x, Signal& out, bool shelves, bool fast)
+{
+    // Chunks no longer than the shortest line, so every sample a line returns was written by
+    // an earlier chunk; at least one sample so that the loop always advances.
+    const int shortest = std::max(lines[0][0].length, 1);
+    const int chunk = std::min(shortest, chunkLimit);
+    const int n = x.length();
+    std::array<const float*, maxChannels> in{};
+    std::array<float*, maxChannels> result{};
+    for (int i = 0; i < channelCount; ++i)
+    {
+        in[static_cast<std::size_t>(i)] = x.channelData(i);
+        result[static_cast<std::size_t>(i)] = out.mutableChannelData(i);
+    }
+    for (int position = 0; position < n;)
+    {
+        const int length = std::min(chunk, n - position);
+        processLines(in.data(), result.data(), length, shelves, fast);
+        for (int i = 0; i < channelCount; ++i)
+        {
+            in[static_cast<std::size_t>(i)] += length;
+            result[static_cast<std::size_t>(i)] += length;
+        }
+        position += length;
+    }
+}
+
+void LineNetwork::processLines(const float* const* x, float* const* out, int n, bool shelves,
+                               bool fast)
+{
+    const int c = channelCount;
+    const int laneCount = lineCount * c;
+    const lines::Kernels& kernel = fast ? lines::kernels() : lines::plainKernels();
+    float* const* lane = lanes.data();
+
+    // Each line's oldest n samples times its gain; samples not yet written since setSize are
+    // silence.
+    for (int k = 0; k < lineCount; ++k)
+    {
+        const float gain = gains[static_cast<std::size_t>(k)];
+        for (int i = 0; i < c; ++i)
+        {
+            const Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+            float* dst = lane[k * c + i];
+            int t = 0;
+            int p = line.position;
+            if (line.zeros > 0)
+            {
+                t = std::min(line.zeros, n);
+                std::fill(dst, dst + t, 0.0f * gain);
+                p += t;
+                if (p >= line.length)
+                    p -= line.length;
+            }
+            const int first = std::min(n - t, line.length - p);
+            kernel.scale(line.data + p, gain, dst + t, first);
+            if (t + first < n)
+                kernel.scale(line.data, gain, dst + t + first, n - t - first);
+        }
+    }
+    if (shelves)
+    {
+        if (fast)
+            shelfBank.process(lane, 0, laneCount, n);
+        else
+            shelfBank.processPlain(lane, 0, laneCount, n);
+    }
+    if (fast)
+        dampingBank.process(lane, 0, laneCount, n);
+    else
+        dampingBank.processPlain(lane, 0, laneCount, n);
+
+    // Unnormalised 16-point Walsh-Hadamard butterfly (the 1/4 is in the line gains), one
+    // internal channel at a time.
+    for (int ch = 0; ch < c; ++ch)
+    {
+        float* channelLanes[lineCount];
+        for (int k = 0; k < lineCount; ++k)
+            channelLanes[k] = lane[k * c + ch];
+        kernel.butterfly(channelLanes, n);
+    }
+
+    // Feedback: each line gets the butterfly's output plus 35 % of the input before a channel
+    // exchange and 65 % after it. Odd lines (and every line with fewer than four channels) swap
+    // the channels of each pair; even lines with four channels exchange front and rear.
+    for (int k = 0; k < lineCount; ++k)
+        for (int j = 0; j < c; ++j)
+        {
+            int source = 0;
+            if (c > 1)
+                source = (k % 2 == 1 || c < 4) ? (j ^ 1) : (j + 2) % c;
+            const float* l = lane[k * c + source];
+            const float* xs = x[source];
+            const float* xj = x[j];
+            Line& line = lines[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+            const int p = line.position;
+            const int first = std::min(n, line.length - p);
+            kernel.feedback(xs, l, xj, line.data + p, first);
+            if (first < n)
+                kernel.feedback(xs + first, l + first, xj + first, line.data, n - first);
+            line.position = p + n >= line.length ? p + n - line.length : p + n;
+            line.zeros = std::max(line.zeros - n, 0);
+        }
+    for (int i = 0; i < c; ++i)
+        ipp::copy(lane[(lineCount - 1) * c + i], out[i], n);
+}
+
+} // namespace vorn::audio
