@@ -320,6 +320,8 @@ struct PartitionedConvolver::Level
     int size = 0;
     int offset = 0;
     int depth = 0;
+    // Slots in use: the partitions of the loaded kernel (1 to depth).
+    int slots = 1;
     // Floats of each split spectrum's real (or imaginary) part: size + 32.
     int stride = 0;
     Fft fft;
@@ -572,7 +574,12 @@ PartitionedConvolver::KernelPtr PartitionedConvolver::load(KernelPtr newKernel)
     // The current blocks were computed with the old response: recompute them with the new one
     // from the spectra of the input, which do not depend on the response.
     for (auto& level : levels)
+    {
         level->block = noWindow;
+        level->slots = kernel != nullptr
+                           ? std::max(kernel->partitions[static_cast<std::size_t>(level->index)], 1)
+                           : 1;
+    }
     return newKernel;
 }
 
@@ -710,7 +717,9 @@ void PartitionedConvolver::runHead(float* const* out, int n)
 
 const float* PartitionedConvolver::inputSpectrum(Level& level, int input, std::int64_t window)
 {
-    const int slot = slotOf(window, level.depth);
+    // The windows cycle through as many slots as the kernel uses, so the spectra in use stay
+    // few and hot; a slot whose window differs is transformed again.
+    const int slot = slotOf(window, level.slots);
     const std::size_t index = static_cast<std::size_t>(input) * level.depth + slot;
     float* re = level.real(input, slot);
     if (level.windows[index] != window)
