@@ -807,16 +807,28 @@ void Reverberation::applyWidth(Signal& signal, float w)
     }
 }
 
+float Reverberation::gainOf(float db)
+{
+    // The two levels of a block change rarely: the last conversions are kept.
+    for (const auto& [cachedDb, gain] : gainCache)
+        if (cachedDb == db)
+            return gain;
+    const float gain = std::pow(10.0f, db / 20.0f);
+    gainCache[nextGainSlot] = {db, gain};
+    nextGainSlot = (nextGainSlot + 1) % gainCache.size();
+    return gain;
+}
+
 void Reverberation::applyGain(float newDb, float oldDb, const Signal& signal, Signal& out, bool add)
 {
     const int n = signal.length();
-    const float target = std::pow(10.0f, newDb / 20.0f);
+    const float target = gainOf(newDb);
     // A one-sample block cannot carry a ramp: it takes the new gain at once.
     const bool steady = newDb == oldDb || n < 2;
     if (!steady)
     {
         ramp.reserve(1, n);
-        raisedCosineRampInto(ramp.mutableChannelData(0), n, std::pow(10.0f, oldDb / 20.0f), target);
+        raisedCosineRampInto(ramp.mutableChannelData(0), n, gainOf(oldDb), target);
     }
     const float* g = steady ? nullptr : ramp.channelData(0);
     for (int ch = 0; ch < signal.channels(); ++ch)

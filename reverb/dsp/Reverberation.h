@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vorn::audio
@@ -174,6 +175,8 @@ private:
     void downmix(const Signal& input, Signal& out) const;
     void upmix(const Signal& tail, Signal& out) const;
     void applyWidth(Signal& wet, float w);
+    // 10^(dB / 20), remembering the last few (audio thread only).
+    float gainOf(float db);
     // out (+)= signal x the gain gliding from oldDb to newDb over the block.
     void applyGain(float newDb, float oldDb, const Signal& signal, Signal& out, bool add);
 
@@ -208,6 +211,9 @@ private:
     Signal mid;
     std::array<Signal, 2> outputs;
     int nextOutput = 0;
+    std::array<std::pair<float, float>, 4> gainCache{
+        {{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+    std::size_t nextGainSlot = 0;
     std::atomic<bool> responseDirty{false};
     std::atomic<bool> equalizerDirty{false};
     std::atomic<int> internalChannels{0};
