@@ -8,6 +8,8 @@ namespace
 {
 thread_local std::size_t allocations = 0;
 thread_local bool counting = false;
+// volatile: the compiler knows malloc reads no globals and would drop the store before it.
+thread_local volatile bool inOperatorNew = false;
 
 void* allocate(std::size_t size, std::size_t alignment)
 {
@@ -16,6 +18,7 @@ void* allocate(std::size_t size, std::size_t alignment)
     if (size == 0)
         size = 1;
     void* p = nullptr;
+    inOperatorNew = true;
     if (alignment <= alignof(std::max_align_t))
         p = std::malloc(size);
     else
@@ -23,9 +26,24 @@ void* allocate(std::size_t size, std::size_t alignment)
         size = (size + alignment - 1) / alignment * alignment;
         p = std::aligned_alloc(alignment, size);
     }
+    inOperatorNew = false;
     return p;
 }
 } // namespace
+
+namespace vorn::testing::detail
+{
+void noteAllocation()
+{
+    if (counting)
+        ++allocations;
+}
+
+bool insideOperatorNew()
+{
+    return inOperatorNew;
+}
+} // namespace vorn::testing::detail
 
 namespace vorn::testing
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,4 +20,22 @@ TEST(AllocationCounterTest, CountsOwnThreadOnly)
     const auto afterThread = counter.count();
     std::vector<double> w(10);
     EXPECT_EQ(counter.count(), afterThread + 1);
+}
+
+// malloc and its kin count once each, and operator new (which calls malloc) still counts once.
+TEST(AllocationCounterTest, CountsCAllocations)
+{
+    vorn::testing::AllocationCounter counter;
+    // volatile: otherwise the compiler may drop an allocation that is freed unused.
+    void* volatile a = std::malloc(16);
+    void* volatile b = std::aligned_alloc(64, 64);
+    void* c = nullptr;
+    EXPECT_EQ(posix_memalign(&c, 64, 128), 0);
+    void* volatile kept = c;
+    EXPECT_EQ(counter.count(), 3u);
+    std::free(a);
+    std::free(b);
+    std::free(kept);
+    auto p = std::make_unique<double>(1.0);
+    EXPECT_EQ(counter.count(), 4u);
 }
