@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Renders one 60 s stereo file at a 2 s decay through our reverb engine (bench/reverb_render),
-# through the Dragonfly Room VST 2 plug-in in the host harness and through Calf's reverb in
-# ffmpeg, prints the CPU time each spends and the ratios, then the instructions callgrind counts
-# in our engine's process call and in the harness's block function (figures that do not drift
-# with the machine's load).
+# CPU time of the reverb against Dragonfly Room over host block lengths, side by side: for each
+# block length, RUNS rounds each run our engine (bench/reverb_render, 2 s decay), Dragonfly Room
+# (VST 2, 2 s decay) and our Halvane VST 2 module (factory default) in the host harness, one
+# after the other, and the medians are compared. Then Calf's reverb in ffmpeg at block 512, and
+# the instructions callgrind counts in our engine's process call and in the harness's block
+# function (figures that do not drift with the machine's load).
 #
-#   bench/compare_reverb.sh [BUILD_DIR]   (default build/ci; RUNS=3, NO_CALLGRIND=1,
+#   bench/compare_reverb.sh [BUILD_DIR]   (default build/ci; RUNS=3, BLOCKS="32 64 128 256 512
+#                                          4096", DURATION=60 (s), NO_CALLGRIND=1, NO_CALF=1,
 #                                          CALLGRIND_SECONDS=10)
 set -euo pipefail
 
@@ -14,9 +16,12 @@ build="${1:-$root/build/ci}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 render="$build/bench/reverb_render"
 host="$build/tools/host/vsthost"
+halvane="$build/reverb/plugin/Halvane_artefacts/Release/VST/libHalvane.so"
 dragonfly="/usr/lib/lxvst/DragonflyRoomReverb-vst.so"
 calf="http\\\\://calf.sourceforge.net/plugins/Reverb"
 runs="${RUNS:-3}"
+blocks="${BLOCKS:-32 64 128 256 512 4096}"
+duration="${DURATION:-60}"
 cg_seconds="${CALLGRIND_SECONDS:-10}"
 work="$build/bench-compare-reverb"
 mkdir -p "$work"
@@ -25,109 +30,107 @@ if [[ ! -x "$render" ]]; then
     echo "reverb_render not built: run 'cmake --preset ci && cmake --build --preset ci' first" >&2
     exit 1
 fi
+[[ -f "$halvane" ]] || halvane="$(find "$build/reverb/plugin" -name libHalvane.so -path '*VST/*' | head -n 1)"
 
 # Pink-noise bursts (a quarter second in every second) so that the tails ring out in between.
 rate=48000
-block=512
-input="$work/bursts-60s.wav"
+input="$work/bursts-${duration}s.wav"
 short="$work/bursts-${cg_seconds}s.wav"
-if [[ ! -f "$input" ]]; then
+make_bursts() {
     ffmpeg -nostdin -loglevel error -y \
-        -f lavfi -i "anoisesrc=color=pink:amplitude=0.3:duration=60:sample_rate=$rate:seed=1" \
-        -f lavfi -i "anoisesrc=color=pink:amplitude=0.3:duration=60:sample_rate=$rate:seed=2" \
+        -f lavfi -i "anoisesrc=color=pink:amplitude=0.3:duration=$2:sample_rate=$rate:seed=1" \
+        -f lavfi -i "anoisesrc=color=pink:amplitude=0.3:duration=$2:sample_rate=$rate:seed=2" \
         -filter_complex "[0:a][1:a]amerge=inputs=2,volume='if(lt(mod(t,1),0.25),1,0)':eval=frame[a]" \
-        -map "[a]" -c:a pcm_f32le "$input"
-fi
-if [[ ! -f "$short" ]]; then
-    ffmpeg -nostdin -loglevel error -y -i "$input" -t "$cg_seconds" -c:a pcm_f32le "$short"
-fi
+        -map "[a]" -c:a pcm_f32le "$1"
+}
+[[ -f "$input" ]] || make_bursts "$input" "$duration"
+[[ -f "$short" ]] || make_bursts "$short" "$cg_seconds"
 
-# Smallest of `runs` measurements printed by a command as "process cpu seconds: X".
-best_cpu() {
-    local best="" t
+# Seconds of CPU a command prints as "process cpu seconds: X".
+cpu_of() { "$@" | sed -n 's/^process cpu seconds: //p'; }
+
+# Median of the numbers given.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+have_dragonfly=0
+[[ -x "$host" && -f "$dragonfly" ]] && have_dragonfly=1
+have_halvane=0
+[[ -x "$host" && -n "$halvane" && -f "$halvane" ]] && have_halvane=1
+
+echo "input: $duration s stereo pink-noise bursts, $rate Hz; median of $runs side-by-side runs"
+echo "engine: decay 2 s; Dragonfly Room: decay 2 s; Halvane VST 2: factory default"
+[[ $have_dragonfly == 1 ]] || echo "Dragonfly Room not measured (needs $host and dragonfly-reverb-vst)"
+[[ $have_halvane == 1 ]] || echo "Halvane VST 2 not measured (module not built)"
+printf '%6s %10s %10s %10s %16s %16s\n' block engine dragonfly halvane "engine/dragonfly" \
+    "halvane/dragonfly"
+for block in $blocks; do
+    e=() d=() h=()
     for ((i = 0; i < runs; i++)); do
-        t=$("$@" | sed -n 's/^process cpu seconds: //p')
-        if [[ -z "$best" ]] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best="$t"
+        # Dragonfly Room: Decay (7) runs from 0.1 to 10 s, so 2 s is (2 - 0.1) / 9.9.
+        e+=("$(cpu_of "$render" "$input" "$work/engine-out.wav" --block "$block" --param 2=2)")
+        if [[ $have_dragonfly == 1 ]]; then
+            d+=("$(cpu_of "$host" process "$dragonfly" "$input" "$work/dragonfly-out.wav" \
+                --block "$block" --param 7=0.191919)")
+        fi
+        if [[ $have_halvane == 1 ]]; then
+            h+=("$(cpu_of "$host" process "$halvane" "$input" "$work/halvane-out.wav" \
+                --block "$block")")
         fi
     done
-    echo "$best"
-}
-
-# User + system seconds of one ffmpeg run.
-ffmpeg_cpu() {
-    local out
-    out=$( { TIMEFORMAT='%U %S'; time ffmpeg -nostdin -loglevel error -y -threads 1 \
-        -i "$input" "$@" -c:a pcm_f32le "$work/ffmpeg-out.wav" >/dev/null; } 2>&1 )
-    awk '{ printf "%.6f", $1 + $2 }' <<<"$out"
-}
-
-declare -A cpu instr
-echo "input: 60 s stereo pink-noise bursts, $rate Hz, block $block, decay 2 s"
-
-# Our engine: decayTime (2) = 2 s, defaults otherwise.
-cpu[engine]=$(best_cpu "$render" "$input" "$work/engine-out.wav" --block "$block" --param 2=2)
-printf '%-20s cpu in process: %s s (best of %d)\n' "engine" "${cpu[engine]}" "$runs"
-
-# Dragonfly Room: Decay (7) runs from 0.1 to 10 s, so 2 s is (2 - 0.1) / 9.9.
-if [[ -x "$host" && -f "$dragonfly" ]]; then
-    cpu[dragonfly]=$(best_cpu "$host" process "$dragonfly" "$input" "$work/dragonfly-out.wav" \
-        --block "$block" --param 7=0.191919)
-    printf '%-20s cpu in processReplacing: %s s (best of %d)\n' "Dragonfly Room" \
-        "${cpu[dragonfly]}" "$runs"
-else
-    echo "Dragonfly Room not measured (needs $host and dragonfly-reverb-vst)"
-fi
+    me=$(median "${e[@]}")
+    md=$([[ $have_dragonfly == 1 ]] && median "${d[@]}" || echo 0)
+    mh=$([[ $have_halvane == 1 ]] && median "${h[@]}" || echo 0)
+    awk -v b="$block" -v e="$me" -v d="$md" -v h="$mh" 'BEGIN {
+        printf "%6d %10.3f %10.3f %10.3f %16s %16s\n", b, e, d, h,
+            (d > 0 ? sprintf("%.3f", e / d) : "-"), (d > 0 && h > 0 ? sprintf("%.3f", h / d) : "-") }'
+done
 
 # Calf reverb in ffmpeg: the filter's share is the run minus the same run without it.
 filters=$(ffmpeg -hide_banner -filters 2>/dev/null || true)
-if grep -q ' lv2 ' <<<"$filters" && [[ -d /usr/lib/lv2/calf.lv2 ]]; then
-    best_calf=""
+if [[ -z "${NO_CALF:-}" ]] && grep -q ' lv2 ' <<<"$filters" && [[ -d /usr/lib/lv2/calf.lv2 ]]; then
+    ffmpeg_cpu() {
+        local out
+        out=$( { TIMEFORMAT='%U %S'; time ffmpeg -nostdin -loglevel error -y -threads 1 \
+            -i "$input" "$@" -c:a pcm_f32le "$work/ffmpeg-out.wav" >/dev/null; } 2>&1 )
+        awk '{ printf "%.6f", $1 + $2 }' <<<"$out"
+    }
+    c=() e=()
     for ((i = 0; i < runs; i++)); do
         with=$(ffmpeg_cpu -af "lv2=p=$calf:c=decay_time=2")
         without=$(ffmpeg_cpu -af anull)
-        t=$(awk -v a="$with" -v b="$without" 'BEGIN { d = a - b; printf "%.6f", (d > 0 ? d : 0) }')
-        if [[ -z "$best_calf" ]] || awk -v a="$t" -v b="$best_calf" 'BEGIN { exit !(a < b) }'; then
-            best_calf="$t"
-        fi
+        c+=("$(awk -v a="$with" -v b="$without" 'BEGIN { d = a - b; printf "%.6f", (d > 0 ? d : 0) }')")
+        e+=("$(cpu_of "$render" "$input" "$work/engine-out.wav" --block 512 --param 2=2)")
     done
-    cpu[calf]="$best_calf"
-    printf '%-20s cpu in the filter: %s s (ffmpeg run minus a pass-through run, best of %d)\n' \
-        "Calf Reverb" "${cpu[calf]}" "$runs"
-else
-    echo "Calf Reverb not measured (ffmpeg without lv2 or calf-plugins missing)"
+    mc=$(median "${c[@]}")
+    me=$(median "${e[@]}")
+    awk -v e="$me" -v c="$mc" 'BEGIN {
+        printf "Calf Reverb (ffmpeg run minus a pass-through run): %.3f s, engine at 512: %.3f s, engine / calf %.3f\n",
+            c, e, (c > 0 ? e / c : 0) }'
 fi
 
-for other in dragonfly calf; do
-    if [[ -n "${cpu[$other]:-}" ]]; then
-        awk -v a="${cpu[engine]}" -v b="${cpu[$other]}" -v n="$other" \
-            'BEGIN { if (b > 0) printf "engine / %-10s cpu ratio: %.3f\n", n, a / b }'
-    fi
-done
-awk -v a="${cpu[engine]}" 'BEGIN { printf "engine real-time factor: %.1f x\n", 60 / a }'
-
 if [[ -z "${NO_CALLGRIND:-}" ]] && command -v valgrind >/dev/null; then
+    block=512
     frames=$((cg_seconds * rate))
     out="$work/callgrind.engine.out"
     valgrind --tool=callgrind --collect-atstart=no \
         --toggle-collect='vorn::audio::Reverberation::process(*' --callgrind-out-file="$out" \
         "$render" "$short" "$work/engine-cg.wav" --block "$block" --param 2=2 \
         >/dev/null 2>"$out.log"
-    instr[engine]=$(sed -n 's/^totals: //p; s/^summary: //p' "$out" | head -n 1)
+    engine_instr=$(sed -n 's/^totals: //p; s/^summary: //p' "$out" | head -n 1)
     printf '%-20s instructions in Reverberation::process over %d s: %s (%.0f per frame)\n' \
-        "engine" "$cg_seconds" "${instr[engine]}" "$(awk -v a="${instr[engine]}" -v f="$frames" \
+        "engine" "$cg_seconds" "$engine_instr" "$(awk -v a="$engine_instr" -v f="$frames" \
         'BEGIN { print a / f }')"
-    if [[ -n "${cpu[dragonfly]:-}" ]]; then
+    if [[ $have_dragonfly == 1 ]]; then
         out="$work/callgrind.dragonfly.out"
         valgrind --tool=callgrind --collect-atstart=no \
             --toggle-collect='vorn::host::processBlock(*' --callgrind-out-file="$out" \
             "$host" process "$dragonfly" "$short" "$work/dragonfly-cg.wav" --block "$block" \
             --param 7=0.191919 >/dev/null 2>"$out.log"
-        instr[dragonfly]=$(sed -n 's/^totals: //p; s/^summary: //p' "$out" | head -n 1)
+        dragonfly_instr=$(sed -n 's/^totals: //p; s/^summary: //p' "$out" | head -n 1)
         printf '%-20s instructions in processBlock over %d s: %s (%.0f per frame)\n' \
-            "Dragonfly Room" "$cg_seconds" "${instr[dragonfly]}" \
-            "$(awk -v a="${instr[dragonfly]}" -v f="$frames" 'BEGIN { print a / f }')"
-        awk -v a="${instr[engine]}" -v b="${instr[dragonfly]}" \
+            "Dragonfly Room" "$cg_seconds" "$dragonfly_instr" \
+            "$(awk -v a="$dragonfly_instr" -v f="$frames" 'BEGIN { print a / f }')"
+        awk -v a="$engine_instr" -v b="$dragonfly_instr" \
             'BEGIN { if (b > 0) printf "engine / dragonfly instruction ratio: %.3f\n", a / b }'
     fi
 fi
