@@ -96,6 +96,11 @@ void LineNetwork::setDesign(const Design& design)
 {
     gains = design.gains;
     for (int k = 0; k < lineCount; ++k)
+    {
+        const IirCoefficients& d = design.damping[static_cast<std::size_t>(k)];
+        poles[static_cast<std::size_t>(k)] = -d.denominator[1] / d.denominator[0];
+    }
+    for (int k = 0; k < lineCount; ++k)
         for (int i = 0; i < channelCount; ++i)
         {
             dampingBank.setCoefficients(k * channelCount + i,

@@ -25,6 +25,7 @@ public:
     struct Design
     {
         std::array<float, lineCount> gains{};
+        std::array<double, lineCount> poles{};
         std::vector<IirCoefficients> damping;
         std::vector<IirCoefficients> shelves;
     };
@@ -58,6 +59,8 @@ public:
     // Samples held by line `line` of internal channel `channel` (0 for an unused channel).
     int length(int channel, int line) const;
     float gain(int line) const { return gains[static_cast<std::size_t>(line)]; }
+    // The pole p of line `line`'s damping lowpass ((1 - p) / (1 - p z^-1)) as last designed.
+    double dampingPole(int line) const { return poles[static_cast<std::size_t>(line)]; }
 
 private:
     // A ring of `length` samples, read and then written at `position`; the first `zeros`
@@ -78,6 +81,7 @@ private:
     double rate = 0.0;
     std::array<float, lineCount> times{};
     std::array<float, lineCount> gains{};
+    std::array<double, lineCount> poles{};
     std::array<std::array<Line, lineCount>, maxChannels> lines;
     std::vector<float> memory;
     // Every line's output of the chunk being processed, lane k x channels + i.

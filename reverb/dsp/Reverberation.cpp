@@ -886,6 +886,14 @@ float Reverberation::getLineGain(int line)
     return network.gain(line);
 }
 
+double Reverberation::getDampingPole(int line)
+{
+    if (line < 0 || line >= lineCount)
+        throw std::out_of_range("Reverberation::getDampingPole");
+    std::lock_guard<std::recursive_mutex> lock(tailLock);
+    return network.dampingPole(line);
+}
+
 int Reverberation::getEqualizerLength()
 {
     std::lock_guard<std::mutex> lock(rebuildLock);

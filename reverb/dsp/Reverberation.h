@@ -127,6 +127,8 @@ public:
     // Samples held by line `line` of internal channel `channel`.
     int getLineLength(int channel, int line);
     float getLineGain(int line);
+    // The pole of line `line`'s damping lowpass.
+    double getDampingPole(int line);
     // Settings the syntheses read, taken from the present parameters.
     EarlyResponseSettings earlyResponseSettings() const;
     EqualizerSettings equalizerSettings() const;
