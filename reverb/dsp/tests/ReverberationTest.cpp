@@ -616,6 +616,80 @@ TEST(ReverberationProcessTest, SwitchCombinations)
     EXPECT_EQ(maxDifference(render(*dryOnly, x, 700), x), 0.0);
 }
 
+// The early response's absolute level through the engine: for an impulse on the left input, the
+// energy at each output is what the room pattern gives, burst by burst (independent unit noise:
+// the amplitudes and side gains squared times the envelope's energy, times the equaliser
+// kernel's energy, times the early level), whatever the pattern, room and early level. The
+// noise makes each burst's energy vary by a few per cent; a wrong gain anywhere on the way is
+// a factor, not a few per cent.
+TEST(ReverberationProcessTest, EarlyResponseLevel)
+{
+    constexpr double fs = 48000.0;
+    struct Case
+    {
+        int pattern;
+        float roomSize;
+        float earlyLevel;
+    };
+    for (const Case c : {Case{9, 100.0f, 0.0f}, Case{2, 30.0f, -12.0f}, Case{6, 60.0f, 6.0f},
+                         Case{0, 50.0f, -6.0f}})
+    {
+        SCOPED_TRACE(::testing::Message() << "pattern " << c.pattern << ", room " << c.roomSize
+                                          << ", early level " << c.earlyLevel);
+        auto engine = stereoEngine({{R::earlyOnly, 1.0f},
+                                    {R::wetOnly, 1.0f},
+                                    {R::wetLevel, 0.0f},
+                                    {R::roomPattern, static_cast<float>(c.pattern)},
+                                    {R::roomSize, c.roomSize},
+                                    {R::earlyLevel, c.earlyLevel}});
+        const auto records = roomPatternRecords(c.pattern);
+        const double size = 1.0 + 4.0 * c.roomSize / 100.0;
+        const double h = 0.003 * size;
+        const double decay = 2.0;
+        double latest = 0.0;
+        for (const auto& r : records)
+            latest = std::max(latest, static_cast<double>(r.time));
+        const double e = std::max(static_cast<double>(c.earlyLevel), -24.0);
+        const double q = std::pow(1000.0, -1.0 / (decay * 1000.0)) *
+                         std::pow(std::pow(10.0, -e / 20.0), 1.0 / (latest * size));
+        const double e0 = std::pow(10.0, -1.2);
+        double same = 0.0;
+        double opposite = 0.0;
+        for (const auto& r : records)
+        {
+            const int na = static_cast<int>(r.spread * h / 10.0 * fs);
+            const int nb = static_cast<int>(r.spread * h * fs);
+            double envelope = 0.0;
+            for (int n = 0; n < na; ++n)
+                envelope += std::pow(e0 * std::pow(e0, -static_cast<double>(n) / na), 2.0);
+            for (int j = 0; j < nb; ++j)
+                envelope += std::pow(std::pow(e0, static_cast<double>(j) / nb), 2.0);
+            const double amplitude =
+                std::pow(q, size * r.time) * 0.01 * std::pow(10.0, r.level / 20.0);
+            same += amplitude * amplitude * 0.25 * (1.0 + r.side) * envelope;
+            opposite += amplitude * amplitude * 0.25 * (1.0 - r.side) * envelope;
+        }
+        const Signal kernel =
+            makeEqualizerKernel(EqualizerSettings{}, fs, earlyKernelLength(fs), 1);
+        double kernelEnergy = 0.0;
+        for (int t = 0; t < kernel.length(); ++t)
+            kernelEnergy +=
+                static_cast<double>(kernel.channelData(0)[t]) * kernel.channelData(0)[t];
+        const double scale = std::pow(10.0, c.earlyLevel / 10.0) * kernelEnergy;
+
+        const Signal y = render(*engine, impulse(2, 40000), 512);
+        auto energy = [&y](int channel)
+        {
+            double sum = 0.0;
+            for (int t = 0; t < y.length(); ++t)
+                sum += static_cast<double>(y.channelData(channel)[t]) * y.channelData(channel)[t];
+            return sum;
+        };
+        EXPECT_NEAR(energy(0) / (same * scale), 1.0, 0.15);
+        EXPECT_NEAR(energy(1) / (opposite * scale), 1.0, 0.15);
+    }
+}
+
 // reset empties the tail: afterwards the engine answers like a new one.
 TEST(ReverberationProcessTest, ResetEqualsFreshEngine)
 {
