@@ -21,7 +21,7 @@ bool fastPath()
 constexpr float ownShare = 0.65f;
 constexpr float exchangedShare = 0.35f;
 
-VORN_AVX2 void scaleAvx(const float* src, float gain, float* dst, int n)
+VORN_AVX2 inline void scaleAvxInline(const float* src, float gain, float* dst, int n)
 {
     const __m256 g = _mm256_set1_ps(gain);
     int t = 0;
@@ -29,6 +29,18 @@ VORN_AVX2 void scaleAvx(const float* src, float gain, float* dst, int n)
         _mm256_storeu_ps(dst + t, _mm256_mul_ps(_mm256_loadu_ps(src + t), g));
     for (; t < n; ++t)
         dst[t] = src[t] * gain;
+}
+
+VORN_AVX2 void scaleAvx(const float* src, float gain, float* dst, int n)
+{
+    scaleAvxInline(src, gain, dst, n);
+}
+
+VORN_AVX2 void scaleLanesAvx(const float* const* src, const float* gains, float* const* dst,
+                             int count, int n)
+{
+    for (int l = 0; l < count; ++l)
+        scaleAvxInline(src[l], gains[l], dst[l], n);
 }
 
 // One stage on registers: (a, b) -> (a + b, a - b) for every pair at distance e.
@@ -78,8 +90,8 @@ VORN_AVX2 void butterflyAvx(float* const* lanes, int n)
     }
 }
 
-VORN_AVX2 void feedbackAvx(const float* source, const float* line, const float* own, float* dst,
-                           int n)
+VORN_AVX2 inline void feedbackAvxInline(const float* source, const float* line, const float* own,
+                                        float* dst, int n)
 {
     const __m256 a = _mm256_set1_ps(exchangedShare);
     const __m256 b = _mm256_set1_ps(ownShare);
@@ -92,6 +104,19 @@ VORN_AVX2 void feedbackAvx(const float* source, const float* line, const float* 
     }
     for (; t < n; ++t)
         dst[t] = (exchangedShare * source[t] + line[t]) + ownShare * own[t];
+}
+
+VORN_AVX2 void feedbackAvx(const float* source, const float* line, const float* own, float* dst,
+                           int n)
+{
+    feedbackAvxInline(source, line, own, dst, n);
+}
+
+VORN_AVX2 void feedbackLanesAvx(const float* const* source, const float* const* line,
+                                const float* const* own, float* const* dst, int count, int n)
+{
+    for (int l = 0; l < count; ++l)
+        feedbackAvxInline(source[l], line[l], own[l], dst[l], n);
 }
 
 } // namespace
@@ -126,15 +151,30 @@ void feedbackPlain(const float* source, const float* line, const float* own, flo
         dst[t] = (exchangedShare * source[t] + line[t]) + ownShare * own[t];
 }
 
+void scaleLanesPlain(const float* const* src, const float* gains, float* const* dst, int count,
+                     int n)
+{
+    for (int l = 0; l < count; ++l)
+        scalePlain(src[l], gains[l], dst[l], n);
+}
+
+void feedbackLanesPlain(const float* const* source, const float* const* line,
+                        const float* const* own, float* const* dst, int count, int n)
+{
+    for (int l = 0; l < count; ++l)
+        feedbackPlain(source[l], line[l], own[l], dst[l], n);
+}
+
 const Kernels& plainKernels()
 {
-    static const Kernels plain{scalePlain, butterflyPlain, feedbackPlain};
+    static const Kernels plain{scalePlain, butterflyPlain, feedbackPlain, scaleLanesPlain,
+                               feedbackLanesPlain};
     return plain;
 }
 
 const Kernels& kernels()
 {
-    static const Kernels fast{scaleAvx, butterflyAvx, feedbackAvx};
+    static const Kernels fast{scaleAvx, butterflyAvx, feedbackAvx, scaleLanesAvx, feedbackLanesAvx};
     return fastPath() ? fast : plainKernels();
 }
 
@@ -151,6 +191,17 @@ void butterfly(float* const* lanes, int n)
 void feedback(const float* source, const float* line, const float* own, float* dst, int n)
 {
     kernels().feedback(source, line, own, dst, n);
+}
+
+void scaleLanes(const float* const* src, const float* gains, float* const* dst, int count, int n)
+{
+    kernels().scaleLanes(src, gains, dst, count, n);
+}
+
+void feedbackLanes(const float* const* source, const float* const* line, const float* const* own,
+                   float* const* dst, int count, int n)
+{
+    kernels().feedbackLanes(source, line, own, dst, count, n);
 }
 
 } // namespace vorn::audio::lines

@@ -17,12 +17,22 @@ void butterfly(float* const* lanes, int n);
 // output and the network's input.
 void feedback(const float* source, const float* line, const float* own, float* dst, int n);
 
-// The three for the kit's present code path, chosen once (for loops over many lines).
+// scale and feedback over `count` lanes at once: lane l reads src[l] (source[l], line[l],
+// own[l]) and writes dst[l].
+void scaleLanes(const float* const* src, const float* gains, float* const* dst, int count, int n);
+void feedbackLanes(const float* const* source, const float* const* line, const float* const* own,
+                   float* const* dst, int count, int n);
+
+// The kernels of the kit's present code path, chosen once (for loops over many lines).
 struct Kernels
 {
     void (*scale)(const float* src, float gain, float* dst, int n);
     void (*butterfly)(float* const* lanes, int n);
     void (*feedback)(const float* source, const float* line, const float* own, float* dst, int n);
+    void (*scaleLanes)(const float* const* src, const float* gains, float* const* dst, int count,
+                       int n);
+    void (*feedbackLanes)(const float* const* source, const float* const* line,
+                          const float* const* own, float* const* dst, int count, int n);
 };
 const Kernels& kernels();
 // The plain loops'.
@@ -32,5 +42,9 @@ const Kernels& plainKernels();
 void scalePlain(const float* src, float gain, float* dst, int n);
 void butterflyPlain(float* const* lanes, int n);
 void feedbackPlain(const float* source, const float* line, const float* own, float* dst, int n);
+void scaleLanesPlain(const float* const* src, const float* gains, float* const* dst, int count,
+                     int n);
+void feedbackLanesPlain(const float* const* source, const float* const* line,
+                        const float* const* own, float* const* dst, int count, int n);
 
 } // namespace vorn::audio::lines

@@ -55,17 +55,27 @@ void LineNetwork::prepare(int channels, double sampleRate,
                 maxSize, times[static_cast<std::size_t>(k)], rate, r, lineExponent(i, channels)));
     memory.assign(total, 0.0f);
     std::size_t offset = 0;
-    for (int i = 0; i < maxChannels; ++i)
+    lines.fill(Line{});
+    for (int i = 0; i < channels; ++i)
         for (int k = 0; k < lineCount; ++k)
         {
-            Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-            line = Line{};
-            if (i >= channels)
-                continue;
+            Line& line = lineOf(i, k);
             line.capacity = lineLength(maxSize, times[static_cast<std::size_t>(k)], rate, r,
                                        lineExponent(i, channels));
             line.data = memory.data() + offset;
             offset += static_cast<std::size_t>(line.capacity);
+        }
+    // Feedback: each line gets the butterfly's output plus 35 % of the input before a channel
+    // exchange and 65 % after it. Odd lines (and every line with fewer than four channels) swap
+    // the channels of each pair; even lines with four channels exchange front and rear.
+    for (int k = 0; k < lineCount; ++k)
+        for (int j = 0; j < channels; ++j)
+        {
+            int source = 0;
+            if (channels > 1)
+                source = (k % 2 == 1 || channels < 4) ? (j ^ 1) : (j + 2) % channels;
+            feedLane[static_cast<std::size_t>(k * channels + j)] = k * channels + source;
+            feedInput[static_cast<std::size_t>(k * channels + j)] = source;
         }
     // The lanes' storage is the network's alone, so their pointers stay valid.
     laneStorage = Signal(lineCount * channels, chunkLimit, 0.0f);
@@ -82,7 +92,7 @@ void LineNetwork::setSize(float size)
     for (int i = 0; i < channelCount; ++i)
         for (int k = 0; k < lineCount; ++k)
         {
-            Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+            Line& line = lineOf(i, k);
             const int length = lineLength(size, times[static_cast<std::size_t>(k)], rate, r,
                                           lineExponent(i, channelCount));
             // The line holds `length` zeros: read as silence until written, nothing to clear.
@@ -99,6 +109,9 @@ void LineNetwork::setDesign(const Design& design)
     {
         const IirCoefficients& d = design.damping[static_cast<std::size_t>(k)];
         poles[static_cast<std::size_t>(k)] = -d.denominator[1] / d.denominator[0];
+        for (int i = 0; i < channelCount; ++i)
+            laneGains[static_cast<std::size_t>(k * channelCount + i)] =
+                gains[static_cast<std::size_t>(k)];
     }
     for (int k = 0; k < lineCount; ++k)
         for (int i = 0; i < channelCount; ++i)
@@ -120,7 +133,7 @@ int LineNetwork::length(int channel, int line) const
 {
     if (channel < 0 || channel >= channelCount)
         return 0;
-    return lines[static_cast<std::size_t>(channel)][static_cast<std::size_t>(line)].length;
+    return lines[static_cast<std::size_t>(line * channelCount + channel)].length;
 }
 
 void LineNetwork::process(const Signal& x, Signal& out, bool shelves)
@@ -137,7 +150,7 @@ void LineNetwork::run(const Signal& x, Signal& out, bool shelves, bool fast)
 {
     // Chunks no longer than the shortest line, so every sample a line returns was written by
     // an earlier chunk; at least one sample so that the loop always advances.
-    const int shortest = std::max(lines[0][0].length, 1);
+    const int shortest = std::max(lines[0].length, 1);
     const int chunk = std::min(shortest, chunkLimit);
     const int n = x.length();
     std::array<const float*, maxChannels> in{};
@@ -169,30 +182,41 @@ void LineNetwork::processLines(const float* const* x, float* const* out, int n, 
     float* const* lane = lanes.data();
 
     // Each line's oldest n samples times its gain; samples not yet written since setSize are
-    // silence.
-    for (int k = 0; k < lineCount; ++k)
+    // silence. Lines read in one piece go through one call.
+    // (Left uninitialised: only the first `whole` entries are read.)
+    std::array<const float*, maxLanes> from;
+    std::array<float*, maxLanes> to;
+    std::array<float, maxLanes> gain;
+    int whole = 0;
+    for (int l = 0; l < laneCount; ++l)
     {
-        const float gain = gains[static_cast<std::size_t>(k)];
-        for (int i = 0; i < c; ++i)
+        const Line& line = lines[static_cast<std::size_t>(l)];
+        const float g = laneGains[static_cast<std::size_t>(l)];
+        float* dst = lane[l];
+        if (line.zeros == 0 && line.position + n <= line.length)
         {
-            const Line& line = lines[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-            float* dst = lane[k * c + i];
-            int t = 0;
-            int p = line.position;
-            if (line.zeros > 0)
-            {
-                t = std::min(line.zeros, n);
-                std::fill(dst, dst + t, 0.0f * gain);
-                p += t;
-                if (p >= line.length)
-                    p -= line.length;
-            }
-            const int first = std::min(n - t, line.length - p);
-            kernel.scale(line.data + p, gain, dst + t, first);
-            if (t + first < n)
-                kernel.scale(line.data, gain, dst + t + first, n - t - first);
+            from[static_cast<std::size_t>(whole)] = line.data + line.position;
+            to[static_cast<std::size_t>(whole)] = dst;
+            gain[static_cast<std::size_t>(whole)] = g;
+            ++whole;
+            continue;
         }
+        int t = 0;
+        int p = line.position;
+        if (line.zeros > 0)
+        {
+            t = std::min(line.zeros, n);
+            std::fill(dst, dst + t, 0.0f * g);
+            p += t;
+            if (p >= line.length)
+                p -= line.length;
+        }
+        const int first = std::min(n - t, line.length - p);
+        kernel.scale(line.data + p, g, dst + t, first);
+        if (t + first < n)
+            kernel.scale(line.data, g, dst + t + first, n - t - first);
     }
+    kernel.scaleLanes(from.data(), gain.data(), to.data(), whole, n);
     if (shelves)
     {
         if (fast)
@@ -215,27 +239,35 @@ void LineNetwork::processLines(const float* const* x, float* const* out, int n, 
         kernel.butterfly(channelLanes, n);
     }
 
-    // Feedback: each line gets the butterfly's output plus 35 % of the input before a channel
-    // exchange and 65 % after it. Odd lines (and every line with fewer than four channels) swap
-    // the channels of each pair; even lines with four channels exchange front and rear.
-    for (int k = 0; k < lineCount; ++k)
-        for (int j = 0; j < c; ++j)
+    // Feedback into each line (see prepare for who feeds whom).
+    std::array<const float*, maxLanes> exchanged;
+    std::array<const float*, maxLanes> own;
+    whole = 0;
+    for (int l = 0, j = 0; l < laneCount; ++l, j = j + 1 == c ? 0 : j + 1)
+    {
+        const float* source = lane[feedLane[static_cast<std::size_t>(l)]];
+        const float* xs = x[feedInput[static_cast<std::size_t>(l)]];
+        const float* xj = x[j];
+        Line& line = lines[static_cast<std::size_t>(l)];
+        const int p = line.position;
+        if (p + n <= line.length)
         {
-            int source = 0;
-            if (c > 1)
-                source = (k % 2 == 1 || c < 4) ? (j ^ 1) : (j + 2) % c;
-            const float* l = lane[k * c + source];
-            const float* xs = x[source];
-            const float* xj = x[j];
-            Line& line = lines[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
-            const int p = line.position;
-            const int first = std::min(n, line.length - p);
-            kernel.feedback(xs, l, xj, line.data + p, first);
-            if (first < n)
-                kernel.feedback(xs + first, l + first, xj + first, line.data, n - first);
-            line.position = p + n >= line.length ? p + n - line.length : p + n;
-            line.zeros = std::max(line.zeros - n, 0);
+            exchanged[static_cast<std::size_t>(whole)] = xs;
+            from[static_cast<std::size_t>(whole)] = source;
+            own[static_cast<std::size_t>(whole)] = xj;
+            to[static_cast<std::size_t>(whole)] = line.data + p;
+            ++whole;
         }
+        else
+        {
+            const int first = line.length - p;
+            kernel.feedback(xs, source, xj, line.data + p, first);
+            kernel.feedback(xs + first, source + first, xj + first, line.data, n - first);
+        }
+        line.position = p + n >= line.length ? p + n - line.length : p + n;
+        line.zeros = std::max(line.zeros - n, 0);
+    }
+    kernel.feedbackLanes(exchanged.data(), from.data(), own.data(), to.data(), whole, n);
     for (int i = 0; i < c; ++i)
         ipp::copy(lane[(lineCount - 1) * c + i], out[i], n);
 }

@@ -74,17 +74,28 @@ private:
         int zeros = 0;
     };
 
+    static constexpr int maxLanes = lineCount * maxChannels;
+
     void run(const Signal& x, Signal& out, bool shelves, bool fast);
     void processLines(const float* const* x, float* const* out, int n, bool shelves, bool fast);
+    Line& lineOf(int channel, int line)
+    {
+        return lines[static_cast<std::size_t>(line * channelCount + channel)];
+    }
 
     int channelCount = 0;
     double rate = 0.0;
     std::array<float, lineCount> times{};
     std::array<float, lineCount> gains{};
     std::array<double, lineCount> poles{};
-    std::array<std::array<Line, lineCount>, maxChannels> lines;
+    // Per lane k x channels + i (line k of internal channel i): its ring, its loop gain, and
+    // the lane and input channel that feed it.
+    std::array<Line, maxLanes> lines;
+    std::array<float, maxLanes> laneGains{};
+    std::array<int, maxLanes> feedLane{};
+    std::array<int, maxLanes> feedInput{};
     std::vector<float> memory;
-    // Every line's output of the chunk being processed, lane k x channels + i.
+    // Every line's output of the chunk being processed, per lane.
     Signal laneStorage;
     std::vector<float*> lanes;
     IirBank shelfBank;
