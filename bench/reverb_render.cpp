@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,20 @@ double threadCpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Thread CPU time one empty timing window costs (the clock calls themselves): the median of
+// many.
+double emptyWindowSeconds()
+{
+    std::vector<double> windows(1001);
+    for (double& w : windows)
+    {
+        const double t0 = threadCpuSeconds();
+        w = threadCpuSeconds() - t0;
+    }
+    std::nth_element(windows.begin(), windows.begin() + 500, windows.end());
+    return windows[500];
 }
 
 int usage()
@@ -105,6 +120,7 @@ int main(int argc, char** argv)
         std::vector<float> interleaved(static_cast<std::size_t>(block) * channels);
         double cpu = 0.0;
         sf_count_t frames = 0;
+        long long blocks = 0;
         for (;;)
         {
             const sf_count_t got = sf_readf_float(in, interleaved.data(), block);
@@ -129,9 +145,12 @@ int main(int argc, char** argv)
             }
             sf_writef_float(out, interleaved.data(), got);
             frames += got;
+            ++blocks;
         }
         std::printf("frames: %lld\n", static_cast<long long>(frames));
         std::printf("process cpu seconds: %.6f\n", cpu);
+        std::printf("timer cpu seconds: %.6f\n",
+                    static_cast<double>(blocks) * emptyWindowSeconds());
     }
     catch (const std::exception& e)
     {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <vector>
 
 namespace vorn::host
 {
@@ -22,6 +23,20 @@ double threadCpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Thread CPU time one empty timing window costs (the clock calls themselves, a system call
+// each): the median of many, so that an interrupt does not count.
+double emptyWindowSeconds()
+{
+    std::vector<double> windows(1001);
+    for (double& w : windows)
+    {
+        const double t0 = threadCpuSeconds();
+        w = threadCpuSeconds() - t0;
+    }
+    std::nth_element(windows.begin(), windows.begin() + 500, windows.end());
+    return windows[500];
 }
 
 struct SndFile
@@ -216,8 +231,8 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
                 {
                     result.samplePeak = std::max(result.samplePeak, std::fabs(v));
                 }
-                interleavedOut[i * static_cast<std::size_t>(fileOut) + static_cast<std::size_t>(c)] =
-                    v;
+                interleavedOut[i * static_cast<std::size_t>(fileOut) +
+                               static_cast<std::size_t>(c)] = v;
             }
         }
         if (sf_writef_float(out.handle, interleavedOut.data(), static_cast<sf_count_t>(frames)) !=
@@ -230,6 +245,7 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
         ++result.blocks;
     }
     result.frames = position;
+    result.timerSeconds = static_cast<double>(result.blocks) * emptyWindowSeconds();
     if (options.resumeAndSuspend && plugin.resumed())
     {
         plugin.suspend();

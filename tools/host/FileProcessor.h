@@ -36,6 +36,7 @@ struct ProcessStats
     int outputChannels = 0;
     double sampleRate = 0.0;
     double cpuSeconds = 0.0;           // thread CPU time spent inside processBlock
+    double timerSeconds = 0.0;         // the part of cpuSeconds the clock calls cost (estimate)
     float samplePeak = 0.0f;           // largest absolute output sample
     std::int64_t unwrittenSamples = 0; // output samples the plug-in left as the NaN poison
 };

@@ -443,6 +443,7 @@ int main(int argc, char** argv)
             std::printf("unwritten samples: %lld\n",
                         static_cast<long long>(stats.unwrittenSamples));
             std::printf("process cpu seconds: %.6f\n", stats.cpuSeconds);
+            std::printf("timer cpu seconds: %.6f\n", stats.timerSeconds);
         }
     }
     if (o.printCalls)
