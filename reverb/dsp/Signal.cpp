@@ -134,31 +134,14 @@ BasicSignal<T>::BasicSignal(int channels, int length, T value) : BasicSignal(cha
     fill(value);
 }
 
-template <typename T> const T* BasicSignal<T>::channelData(int c) const
+template <typename T> void BasicSignal<T>::indexError(const char* operation)
 {
-    if (c < 0 || c >= channelCount)
-    {
-        shapeError("Signal::channelData", "channel index out of range");
-    }
-    return data->channel(c);
+    shapeError(operation, "channel index out of range");
 }
 
-template <typename T> T* BasicSignal<T>::mutableChannelData(int c)
+template <typename T> void BasicSignal<T>::copyData()
 {
-    if (c < 0 || c >= channelCount)
-    {
-        shapeError("Signal::mutableChannelData", "channel index out of range");
-    }
-    makeUnique();
-    return data->channel(c);
-}
-
-template <typename T> void BasicSignal<T>::makeUnique()
-{
-    if (data != nullptr && data.use_count() > 1)
-    {
-        data = std::make_shared<SignalData<T>>(*data);
-    }
+    data = std::make_shared<SignalData<T>>(*data);
 }
 
 template <typename T> void BasicSignal<T>::clear()

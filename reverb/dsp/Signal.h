@@ -82,12 +82,27 @@ public:
     bool isEmpty() const { return data == nullptr || sampleCount == 0; }
 
     // Read access to channel c (0 <= c < channels()).
-    const T* channelData(int c) const;
+    const T* channelData(int c) const
+    {
+        if (c < 0 || c >= channelCount) [[unlikely]]
+            indexError("Signal::channelData");
+        return data->channel(c);
+    }
     // Write access to channel c: makes the data unique first.
-    T* mutableChannelData(int c);
+    T* mutableChannelData(int c)
+    {
+        if (c < 0 || c >= channelCount) [[unlikely]]
+            indexError("Signal::mutableChannelData");
+        makeUnique();
+        return data->channel(c);
+    }
 
     // Gives this Signal its own copy of the data when it is shared.
-    void makeUnique();
+    void makeUnique()
+    {
+        if (data != nullptr && data.use_count() > 1) [[unlikely]]
+            copyData();
+    }
     // True when both Signals use the same storage.
     bool sharesDataWith(const BasicSignal& other) const
     {
@@ -124,6 +139,8 @@ public:
 
 private:
     void checkSource(const BasicSignal& source, const char* operation) const;
+    [[noreturn]] static void indexError(const char* operation);
+    void copyData();
 
     int channelCount = 0;
     int sampleCount = 0;
