@@ -4,6 +4,8 @@
 #include "reverb/dsp/IppWrappers.h"
 #include "reverb/dsp/LevelHelpers.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -91,39 +93,73 @@ struct InputScan
     bool finite = true;
 };
 
+// Four partial results per quantity (SSE, part of x86-64): x - x is 0 for a finite sample and
+// NaN otherwise, and a NaN survives every later addition; max and min keep the running value
+// when the sample is NaN, as std::max and std::min do.
 InputScan scan(const Signal& s)
 {
-    float high = 0.0f;
-    float low = 0.0f;
-    float poison = 0.0f;
+    __m128 high = _mm_setzero_ps();
+    __m128 low = _mm_setzero_ps();
+    __m128 poison = _mm_setzero_ps();
+    float high1 = 0.0f;
+    float low1 = 0.0f;
+    float poison1 = 0.0f;
     for (int c = 0; c < s.channels(); ++c)
     {
         const float* x = s.channelData(c);
-        for (int t = 0; t < s.length(); ++t)
+        const int n = s.length();
+        int t = 0;
+        for (; t + 4 <= n; t += 4)
         {
-            high = std::max(high, x[t]);
-            low = std::min(low, x[t]);
-            poison += x[t] - x[t];
+            const __m128 v = _mm_loadu_ps(x + t);
+            high = _mm_max_ps(v, high);
+            low = _mm_min_ps(v, low);
+            poison = _mm_add_ps(poison, _mm_sub_ps(v, v));
+        }
+        for (; t < n; ++t)
+        {
+            high1 = std::max(high1, x[t]);
+            low1 = std::min(low1, x[t]);
+            poison1 += x[t] - x[t];
         }
     }
-    return {std::max(high, -low), poison == 0.0f};
+    alignas(16) float h[4];
+    alignas(16) float l[4];
+    alignas(16) float p[4];
+    _mm_store_ps(h, high);
+    _mm_store_ps(l, low);
+    _mm_store_ps(p, poison);
+    float peak = std::max(high1, -low1);
+    for (int j = 0; j < 4; ++j)
+    {
+        peak = std::max({peak, h[j], -l[j]});
+        poison1 += p[j];
+    }
+    return {peak, poison1 == 0.0f};
 }
 
 bool allFinite(const Signal& s)
 {
+    __m128 poison = _mm_setzero_ps();
+    float poison1 = 0.0f;
     for (int c = 0; c < s.channels(); ++c)
     {
         const float* x = s.channelData(c);
-        float poison = 0.0f;
-        for (int t = 0; t < s.length(); ++t)
-            poison += x[t] - x[t];
-        if (poison != 0.0f)
-            return false;
+        const int n = s.length();
+        int t = 0;
+        for (; t + 4 <= n; t += 4)
+        {
+            const __m128 v = _mm_loadu_ps(x + t);
+            poison = _mm_add_ps(poison, _mm_sub_ps(v, v));
+        }
+        for (; t < n; ++t)
+            poison1 += x[t] - x[t];
     }
-    return true;
+    alignas(16) float p[4];
+    _mm_store_ps(p, poison);
+    return poison1 + p[0] + p[1] + p[2] + p[3] == 0.0f;
 }
 
-// Non-finite samples become 0.
 void zeroNonFinite(Signal& s)
 {
     for (int c = 0; c < s.channels(); ++c)
@@ -674,12 +710,19 @@ void Reverberation::processPreDelay(const Signal& in, Signal& out)
         p.ring.clear();
         p.primed = true;
     }
+    // Ring positions [start, start + n) in at most two pieces.
+    const auto pieces = [&](std::int64_t from)
+    {
+        const int start = static_cast<int>(from & mask);
+        return std::pair<int, int>(start, std::min(n, p.size - start));
+    };
+    const auto [writeAt, writeFirst] = pieces(p.written);
     for (int ch = 0; ch < channels; ++ch)
     {
         float* r = p.ring.mutableChannelData(ch);
         const float* src = in.channelData(ch);
-        for (int t = 0; t < n; ++t)
-            r[(p.written + t) & mask] = src[t];
+        std::copy(src, src + writeFirst, r + writeAt);
+        std::copy(src + writeFirst, src + n, r);
     }
     // A delay above the longest reads from the oldest sample.
     const int delay = std::min(p.delay, p.maxDelay);
@@ -687,8 +730,9 @@ void Reverberation::processPreDelay(const Signal& in, Signal& out)
     auto tap = [&](int ch, int d, float* dst)
     {
         const float* r = p.ring.channelData(ch);
-        for (int t = 0; t < n; ++t)
-            dst[t] = r[(p.written + t - d) & mask];
+        const auto [start, first] = pieces(p.written - d);
+        std::copy(r + start, r + start + first, dst);
+        std::copy(r, r + (n - first), dst + first);
     };
     if (p.previousDelay == p.delay || n < 2)
     {
