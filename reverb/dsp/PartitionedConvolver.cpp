@@ -414,6 +414,7 @@ void PartitionedConvolver::prepare(Pairing newPairing, int inputs, int outputs, 
     headStride = headTaps - 1 + chunkLimit + 8;
     headInput = allocate(static_cast<std::size_t>(inputCount) * headStride);
     timeBlock = allocate(static_cast<std::size_t>(2 * largest) + 2);
+    spectrumBlock = allocate(static_cast<std::size_t>(2 * largest) + 2);
     sumReal = allocate(2 * (static_cast<std::size_t>(largest) + 32));
     sumImag = allocate(2 * (static_cast<std::size_t>(largest) + 32));
     int maxTerms = 1;
@@ -731,12 +732,18 @@ const float* PartitionedConvolver::inputSpectrum(Level& level, int input, std::i
         const int length = 2 * level.size;
         const int start = static_cast<int>(from & mask);
         const int first = std::min(length, ringSize - start);
-        float* block = timeBlock.get();
-        std::copy(ring + start, ring + start + first, block);
-        std::copy(ring, ring + (length - first), block + first);
-        // In place (the kit copies its input first), then split.
-        auto* ccs = reinterpret_cast<Complex*>(block);
-        level.fft.forward(block, ccs);
+        // Straight from the ring unless the window wraps; out of place, so the kit copies
+        // nothing.
+        const float* samples = ring + start;
+        if (first < length)
+        {
+            float* block = timeBlock.get();
+            std::copy(ring + start, ring + start + first, block);
+            std::copy(ring, ring + (length - first), block + first);
+            samples = block;
+        }
+        auto* ccs = reinterpret_cast<Complex*>(spectrumBlock.get());
+        level.fft.forward(samples, ccs);
         float* im = re + level.stride;
         for (int b = 0; b <= level.size; ++b)
         {

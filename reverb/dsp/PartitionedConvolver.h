@@ -110,8 +110,9 @@ private:
     Floats headInput;
     int headStride = 0;
     std::vector<std::unique_ptr<Level>> levels;
-    // Scratch of the largest level: a transform block (also its spectrum) and a split sum.
+    // Scratch of the largest level: a transform block, a spectrum and a split sum.
     Floats timeBlock;
+    Floats spectrumBlock;
     Floats sumReal;
     Floats sumImag;
     // The terms of one output's sum of products, and the channels of one chunk.
