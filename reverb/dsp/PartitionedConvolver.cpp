@@ -273,6 +273,60 @@ VORN_AVX2 void sumProductsPairAvx(const SplitTerms& first, const SplitTerms& sec
     accIm1[bins] = im[1];
 }
 
+// Interleaved bins (re, im, re, im, ...) into split arrays and back, bins 0 .. n; n a
+// multiple of 8.
+VORN_AVX2 void splitAvx(const float* ccs, float* re, float* im, int n)
+{
+    for (int b = 0; b < n; b += 8)
+    {
+        const __m256 lo = _mm256_loadu_ps(ccs + 2 * b);     // bins b .. b + 3
+        const __m256 hi = _mm256_loadu_ps(ccs + 2 * b + 8); // bins b + 4 .. b + 7
+        // Within each 128-bit half: re of lo, re of hi (then the same for im); the permute puts
+        // the halves in bin order.
+        const __m256 r = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 i = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm256_storeu_ps(re + b,
+                         _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(r), 0xD8)));
+        _mm256_storeu_ps(im + b,
+                         _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(i), 0xD8)));
+    }
+    re[n] = ccs[2 * n];
+    im[n] = ccs[2 * n + 1];
+}
+
+VORN_AVX2 void joinAvx(const float* re, const float* im, float* ccs, int n)
+{
+    for (int b = 0; b < n; b += 8)
+    {
+        const __m256 r = _mm256_loadu_ps(re + b);
+        const __m256 i = _mm256_loadu_ps(im + b);
+        const __m256 lo = _mm256_unpacklo_ps(r, i); // bins b, b + 1 | b + 4, b + 5
+        const __m256 hi = _mm256_unpackhi_ps(r, i); // bins b + 2, b + 3 | b + 6, b + 7
+        _mm256_storeu_ps(ccs + 2 * b, _mm256_permute2f128_ps(lo, hi, 0x20));
+        _mm256_storeu_ps(ccs + 2 * b + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+    }
+    ccs[2 * n] = re[n];
+    ccs[2 * n + 1] = im[n];
+}
+
+void splitPlain(const float* ccs, float* re, float* im, int n)
+{
+    for (int b = 0; b <= n; ++b)
+    {
+        re[b] = ccs[2 * b];
+        im[b] = ccs[2 * b + 1];
+    }
+}
+
+void joinPlain(const float* re, const float* im, float* ccs, int n)
+{
+    for (int b = 0; b <= n; ++b)
+    {
+        ccs[2 * b] = re[b];
+        ccs[2 * b + 1] = im[b];
+    }
+}
+
 bool fastPath()
 {
     return vorn::ipp::codePath() == vorn::ipp::CodePath::Avx2Fma;
@@ -742,14 +796,12 @@ const float* PartitionedConvolver::inputSpectrum(Level& level, int input, std::i
             std::copy(ring, ring + (length - first), block + first);
             samples = block;
         }
-        auto* ccs = reinterpret_cast<Complex*>(spectrumBlock.get());
-        level.fft.forward(samples, ccs);
-        float* im = re + level.stride;
-        for (int b = 0; b <= level.size; ++b)
-        {
-            re[b] = ccs[b].real();
-            im[b] = ccs[b].imag();
-        }
+        float* ccs = spectrumBlock.get();
+        level.fft.forward(samples, reinterpret_cast<Complex*>(ccs));
+        if (fastPath())
+            splitAvx(ccs, re, re + level.stride, level.size);
+        else
+            splitPlain(ccs, re, re + level.stride, level.size);
         level.windows[index] = window;
     }
     return re;
@@ -785,10 +837,12 @@ void PartitionedConvolver::computeBlock(Level& level, std::int64_t block)
     // Back to the kit's packing, then the inverse; overlap-save keeps the second half.
     auto finish = [&](const float* re, const float* im, float* blockOut)
     {
-        auto* ccs = reinterpret_cast<Complex*>(timeBlock.get());
-        for (int b = 0; b <= size; ++b)
-            ccs[b] = Complex(re[b], im[b]);
-        level.fft.inverse(ccs, timeBlock.get());
+        float* ccs = timeBlock.get();
+        if (fast)
+            joinAvx(re, im, ccs, size);
+        else
+            joinPlain(re, im, ccs, size);
+        level.fft.inverse(reinterpret_cast<const Complex*>(ccs), timeBlock.get());
         std::copy(timeBlock.get() + size, timeBlock.get() + 2 * size, blockOut);
     };
 
