@@ -40,6 +40,9 @@ public:
     // The same into `out` (at least channels() x in.length(); std::invalid_argument
     // otherwise). Allocates nothing once prepared.
     void process(const Signal& in, Signal& out);
+    // The same on the plain loops whatever the code path: the reference the fast path equals
+    // bit for bit.
+    void processPlain(const Signal& in, Signal& out);
 
     // History refilled with zeros, interpolator reset.
     void reset();
@@ -54,7 +57,8 @@ public:
     static constexpr int chunkLimit = 4096;
 
 private:
-    void processChunk(const Signal& in, int from, int length, Signal& out);
+    void run(const Signal& in, Signal& out, bool fast);
+    void processChunk(const Signal& in, int from, int length, Signal& out, bool fast);
 
     int channelCount = 0;
     double rateHz = 0.0;

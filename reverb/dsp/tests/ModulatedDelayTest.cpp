@@ -1,6 +1,7 @@
 // Modulated delay: interpolation kernel, exact fixed delay at depth 0, delay bounds with depth.
 #include "reverb/dsp/ModulatedDelay.h"
 
+#include "platform/ipp/IppCodePath.h"
 #include "reverb/dsp/tests/ConvolutionReference.h"
 #include "reverb/dsp/tests/ReferenceModulatedDelay.h"
 #include "tools/testing/AllocationCounter.h"
@@ -253,6 +254,45 @@ TEST(ModulatedDelayTest, EqualsReference)
             position += n;
         }
         EXPECT_LT(worst, 2e-6);
+    }
+}
+
+// The AVX2 loops round exactly as the plain ones: over block lengths around their vector
+// widths, shared and distinct modulation per channel, and a depth change on the way.
+TEST(ModulatedDelayTest, FastPathEqualsPlainLoops)
+{
+    if (vorn::ipp::codePath() != vorn::ipp::CodePath::Avx2Fma)
+        GTEST_SKIP() << "no AVX2 on this processor";
+    for (const float correlation : {0.0f, 0.6f})
+    {
+        SCOPED_TRACE(correlation);
+        ModulatedDelay fast;
+        ModulatedDelay plain;
+        for (ModulatedDelay* d : {&fast, &plain})
+        {
+            d->prepare(2, 48000.0);
+            d->setParameters(0.001f, 0.004f, 2.0f, 0.25f, correlation);
+        }
+        const Signal x = randomSignal(2, 30000, 88);
+        const int blocks[] = {1, 3, 4, 7, 8, 9, 37, 64, 512, 4100};
+        Signal a(2, 4100);
+        Signal b(2, 4100);
+        int next = 0;
+        for (int position = 0; position < x.length();)
+        {
+            const int n = std::min(blocks[next++ % 10], x.length() - position);
+            if (position >= 15000 && position - n < 15000)
+                for (ModulatedDelay* d : {&fast, &plain})
+                    d->setParameters(0.0f, 0.002f, 5.0f, 0.25f, correlation);
+            const Signal in = x.slice(position, n);
+            fast.process(in, a);
+            plain.processPlain(in, b);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int t = 0; t < n; ++t)
+                    ASSERT_EQ(a.channelData(ch)[t], b.channelData(ch)[t])
+                        << ch << " " << position + t;
+            position += n;
+        }
     }
 }
 
