@@ -9,6 +9,10 @@
 #   bench/compare_reverb.sh [BUILD_DIR]   (default build/ci; RUNS=3, BLOCKS="32 64 128 256 512
 #                                          4096", DURATION=60 (s), NO_CALLGRIND=1, NO_CALF=1,
 #                                          CALLGRIND_SECONDS=10)
+#
+# The CPU columns are net of the harnesses' clock calls (a system call pair per block, which
+# at small blocks is a sizeable share of either plug-in's figure); the last two columns are the
+# ratios of the times as measured.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -46,8 +50,13 @@ make_bursts() {
 [[ -f "$input" ]] || make_bursts "$input" "$duration"
 [[ -f "$short" ]] || make_bursts "$short" "$cg_seconds"
 
-# Seconds of CPU a command prints as "process cpu seconds: X".
-cpu_of() { "$@" | sed -n 's/^process cpu seconds: //p'; }
+# Seconds of CPU a command prints as "process cpu seconds: X", and the same less the share it
+# estimates for its clock calls ("timer cpu seconds: Y": one pair per block, the same for every
+# plug-in): "X - Y X".
+cpu_of() {
+    "$@" | awk '/^process cpu seconds: / { p = $4 } /^timer cpu seconds: / { t = $4 }
+        END { printf "%.6f %.6f\n", p - t, p }'
+}
 
 # Median of the numbers given.
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -61,28 +70,34 @@ echo "input: $duration s stereo pink-noise bursts, $rate Hz; median of $runs sid
 echo "engine: decay 2 s; Dragonfly Room: decay 2 s; Halvane VST 2: factory default"
 [[ $have_dragonfly == 1 ]] || echo "Dragonfly Room not measured (needs $host and dragonfly-reverb-vst)"
 [[ $have_halvane == 1 ]] || echo "Halvane VST 2 not measured (module not built)"
-printf '%6s %10s %10s %10s %16s %16s\n' block engine dragonfly halvane "engine/dragonfly" \
-    "halvane/dragonfly"
+printf '%6s %10s %10s %10s %16s %17s %9s %9s\n' block engine dragonfly halvane \
+    "engine/dragonfly" "halvane/dragonfly" "raw e/d" "raw h/d"
 for block in $blocks; do
-    e=() d=() h=()
+    e=() d=() h=() er=() dr=() hr=()
     for ((i = 0; i < runs; i++)); do
         # Dragonfly Room: Decay (7) runs from 0.1 to 10 s, so 2 s is (2 - 0.1) / 9.9.
-        e+=("$(cpu_of "$render" "$input" "$work/engine-out.wav" --block "$block" --param 2=2)")
+        read -r net raw < <(cpu_of "$render" "$input" "$work/engine-out.wav" --block "$block" \
+            --param 2=2)
+        e+=("$net") er+=("$raw")
         if [[ $have_dragonfly == 1 ]]; then
-            d+=("$(cpu_of "$host" process "$dragonfly" "$input" "$work/dragonfly-out.wav" \
-                --block "$block" --param 7=0.191919)")
+            read -r net raw < <(cpu_of "$host" process "$dragonfly" "$input" \
+                "$work/dragonfly-out.wav" --block "$block" --param 7=0.191919)
+            d+=("$net") dr+=("$raw")
         fi
         if [[ $have_halvane == 1 ]]; then
-            h+=("$(cpu_of "$host" process "$halvane" "$input" "$work/halvane-out.wav" \
-                --block "$block")")
+            read -r net raw < <(cpu_of "$host" process "$halvane" "$input" \
+                "$work/halvane-out.wav" --block "$block")
+            h+=("$net") hr+=("$raw")
         fi
     done
-    me=$(median "${e[@]}")
-    md=$([[ $have_dragonfly == 1 ]] && median "${d[@]}" || echo 0)
-    mh=$([[ $have_halvane == 1 ]] && median "${h[@]}" || echo 0)
-    awk -v b="$block" -v e="$me" -v d="$md" -v h="$mh" 'BEGIN {
-        printf "%6d %10.3f %10.3f %10.3f %16s %16s\n", b, e, d, h,
-            (d > 0 ? sprintf("%.3f", e / d) : "-"), (d > 0 && h > 0 ? sprintf("%.3f", h / d) : "-") }'
+    me=$(median "${e[@]}") mer=$(median "${er[@]}")
+    md=0 mdr=0 mh=0 mhr=0
+    if [[ $have_dragonfly == 1 ]]; then md=$(median "${d[@]}") mdr=$(median "${dr[@]}"); fi
+    if [[ $have_halvane == 1 ]]; then mh=$(median "${h[@]}") mhr=$(median "${hr[@]}"); fi
+    awk -v b="$block" -v e="$me" -v d="$md" -v h="$mh" -v er="$mer" -v dr="$mdr" -v hr="$mhr" '
+        function ratio(a, b) { return (a > 0 && b > 0) ? sprintf("%.3f", a / b) : "-" }
+        BEGIN { printf "%6d %10.3f %10.3f %10.3f %16s %17s %9s %9s\n", b, e, d, h, ratio(e, d),
+            ratio(h, d), ratio(er, dr), ratio(hr, dr) }'
 done
 
 # Calf reverb in ffmpeg: the filter's share is the run minus the same run without it.
@@ -99,7 +114,9 @@ if [[ -z "${NO_CALF:-}" ]] && grep -q ' lv2 ' <<<"$filters" && [[ -d /usr/lib/lv
         with=$(ffmpeg_cpu -af "lv2=p=$calf:c=decay_time=2")
         without=$(ffmpeg_cpu -af anull)
         c+=("$(awk -v a="$with" -v b="$without" 'BEGIN { d = a - b; printf "%.6f", (d > 0 ? d : 0) }')")
-        e+=("$(cpu_of "$render" "$input" "$work/engine-out.wav" --block 512 --param 2=2)")
+        read -r net raw < <(cpu_of "$render" "$input" "$work/engine-out.wav" --block 512 \
+            --param 2=2)
+        e+=("$net")
     done
     mc=$(median "${c[@]}")
     me=$(median "${e[@]}")
