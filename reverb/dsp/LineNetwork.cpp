@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace vorn::audio
@@ -77,11 +78,15 @@ void LineNetwork::prepare(int channels, double sampleRate,
             feedLane[static_cast<std::size_t>(k * channels + j)] = k * channels + source;
             feedInput[static_cast<std::size_t>(k * channels + j)] = source;
         }
-    // The lanes' storage is the network's alone, so their pointers stay valid.
-    laneStorage = Signal(lineCount * channels, chunkLimit, 0.0f);
+    // The lanes in one block, a chunk and one cache line apart, so that the first samples of
+    // all of them fall on different cache sets whatever the heap looked like.
+    constexpr std::size_t laneStride = chunkLimit + 16;
+    laneStorage.assign(laneStride * static_cast<std::size_t>(lineCount * channels) + 16, 0.0f);
+    float* first = laneStorage.data();
+    first += (16 - (reinterpret_cast<std::uintptr_t>(first) / sizeof(float)) % 16) % 16;
     lanes.assign(static_cast<std::size_t>(lineCount * channels), nullptr);
     for (int lane = 0; lane < lineCount * channels; ++lane)
-        lanes[static_cast<std::size_t>(lane)] = laneStorage.mutableChannelData(lane);
+        lanes[static_cast<std::size_t>(lane)] = first + laneStride * static_cast<std::size_t>(lane);
     dampingBank.configure(lineCount * channels, 1);
     shelfBank.configure(lineCount * channels, 2);
 }

@@ -96,7 +96,7 @@ private:
     std::array<int, maxLanes> feedInput{};
     std::vector<float> memory;
     // Every line's output of the chunk being processed, per lane.
-    Signal laneStorage;
+    std::vector<float> laneStorage;
     std::vector<float*> lanes;
     IirBank shelfBank;
     IirBank dampingBank;
