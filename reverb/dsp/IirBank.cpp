@@ -134,15 +134,23 @@ VORN_AVX2 inline void transpose8(__m256* r)
 // one vector holds the eight lanes at one sample, stepped (as two vectors of four doubles),
 // and transposed back. The groups' recurrences overlap. The samples past the last whole eight
 // are left to the caller.
-template <int Order, int G> VORN_AVX2 void runTransposed(const Lanes& s, float* const* data, int n)
+//
+// Pole: every lane's b1 is 0 (a one-pole lowpass), so the state update b1 x - a1 y is -a1 y,
+// the same number (up to the sign of a zero) without the product that is always zero.
+template <int Order, int G, bool Pole = false>
+VORN_AVX2 void runTransposed(const Lanes& s, float* const* data, int n)
 {
+    static_assert(!Pole || Order == 1);
     constexpr int V = 2 * G; // vectors of four lanes
     __m256d b0[V], b1[V], b2[V], a1[V], a2[V], z0[V], z1[V];
+    const __m256d sign = _mm256_set1_pd(-0.0);
     for (int v = 0; v < V; ++v)
     {
         b0[v] = _mm256_loadu_pd(s.b0 + 4 * v);
         b1[v] = _mm256_loadu_pd(s.b1 + 4 * v);
         a1[v] = _mm256_loadu_pd(s.a1 + 4 * v);
+        if constexpr (Pole)
+            a1[v] = _mm256_xor_pd(a1[v], sign); // -a1, exactly
         z0[v] = _mm256_loadu_pd(s.z0 + 4 * v);
         if constexpr (Order == 2)
         {
@@ -172,7 +180,11 @@ template <int Order, int G> VORN_AVX2 void runTransposed(const Lanes& s, float* 
                     const __m256d x = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(x8)
                                                              : _mm256_extractf128_ps(x8, 1));
                     const __m256d y = _mm256_add_pd(_mm256_mul_pd(b0[v], x), z0[v]);
-                    if constexpr (Order == 1)
+                    if constexpr (Pole)
+                    {
+                        z0[v] = _mm256_mul_pd(a1[v], y);
+                    }
+                    else if constexpr (Order == 1)
                     {
                         z0[v] = _mm256_sub_pd(_mm256_mul_pd(b1[v], x), _mm256_mul_pd(a1[v], y));
                     }
@@ -207,7 +219,7 @@ Lanes offset(const Lanes& s, int k)
     return {s.b0 + k, s.b1 + k, s.b2 + k, s.a1 + k, s.a2 + k, s.z0 + k, s.z1 + k};
 }
 
-template <int Order> void runFast(const Lanes& s, float* const* data, int count, int n)
+template <int Order> void runFast(const Lanes& s, float* const* data, int count, int n, bool pole)
 {
     // Whole groups of eight lanes through the transposed blocks, their last n mod 8 samples
     // and the other lanes through the gathering loops.
@@ -218,7 +230,17 @@ template <int Order> void runFast(const Lanes& s, float* const* data, int count,
     {
         for (; k + 8 * G <= count; k += 8 * G)
         {
-            runTransposed<Order, G>(offset(s, k), data + k, whole);
+            if constexpr (Order == 1)
+            {
+                if (pole)
+                    runTransposed<1, G, true>(offset(s, k), data + k, whole);
+                else
+                    runTransposed<1, G>(offset(s, k), data + k, whole);
+            }
+            else
+            {
+                runTransposed<Order, G>(offset(s, k), data + k, whole);
+            }
             if (whole < n)
             {
                 float* rest[8 * G];
@@ -301,9 +323,11 @@ void IirBank::process(float* const* data, int first, int count, int n)
     const auto k = static_cast<std::size_t>(first);
     const Lanes s{&b0[k], &b1[k], &b2[k], &a1[k], &a2[k], &z0[k], &z1[k]};
     if (filterOrder == 1)
-        runFast<1>(s, data, count, n);
+        runFast<1>(s, data, count, n,
+                   std::all_of(b1.begin() + first, b1.begin() + first + count,
+                               [](double v) { return v == 0.0; }));
     else
-        runFast<2>(s, data, count, n);
+        runFast<2>(s, data, count, n, false);
 }
 
 void IirBank::processPlain(float* const* data, int first, int count, int n)

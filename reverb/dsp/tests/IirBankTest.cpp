@@ -18,10 +18,15 @@ namespace
 using testing::randomSignal;
 using testing::TestRandom;
 
-IirCoefficients design(int order, TestRandom& random)
+// Kinds: 0 one-pole lowpasses (b1 = 0, their own fast kernel), 1 general first-order
+// sections, 2 second-order shelves.
+IirCoefficients design(int kind, TestRandom& random)
 {
-    if (order == 1)
+    if (kind == 0)
         return onePoleLowpass(0.5 + 0.49 * random.next());
+    if (kind == 1)
+        return IirCoefficients{{0.3 + 0.2 * random.next(), -0.25 + 0.2 * random.next()},
+                               {1.0, -0.6 - 0.3 * random.next()}};
     return highShelf(200.0 + 4000.0 * (random.next() + 1.0), 0.2 + 0.7 * (random.next() + 1.0),
                      48000.0);
 }
@@ -39,13 +44,14 @@ TEST(IirBankTest, LanesEqualFloatFiltersBitForBit)
 {
     CodePathScope restore;
     for (const auto path : {vorn::ipp::CodePath::Avx2Fma, vorn::ipp::CodePath::Reference})
-        for (const int order : {1, 2})
+        for (const int kind : {0, 1, 2})
             for (const int lanes : {1, 5, 16, 32, 37})
             {
-                SCOPED_TRACE(std::to_string(order) + " order, " + std::to_string(lanes) +
+                const int order = kind == 2 ? 2 : 1;
+                SCOPED_TRACE("kind " + std::to_string(kind) + ", " + std::to_string(lanes) +
                              " lanes, path " + std::to_string(static_cast<int>(path)));
                 vorn::ipp::setCodePath(path);
-                TestRandom random(static_cast<std::uint64_t>(100 * order + lanes));
+                TestRandom random(static_cast<std::uint64_t>(100 * kind + lanes));
                 IirBank fast;
                 IirBank plain;
                 fast.configure(lanes, order);
@@ -55,7 +61,7 @@ TEST(IirBankTest, LanesEqualFloatFiltersBitForBit)
                 {
                     for (int k = 0; k < lanes; ++k)
                     {
-                        const IirCoefficients c = design(order, random);
+                        const IirCoefficients c = design(kind, random);
                         fast.setCoefficients(k, c);
                         plain.setCoefficients(k, c);
                         filters[static_cast<std::size_t>(k)].setCoefficients(1, c);
