@@ -502,15 +502,27 @@ PartitionedConvolver::makeKernel(const std::vector<Signal>& responses) const
         pairing == Pairing::matrix ? static_cast<std::size_t>(outputCount) : 1u;
     if (inputCount == 0 || responses.size() != expected)
         throw std::invalid_argument("PartitionedConvolver::makeKernel: wrong number of responses");
-    const int length = responses.front().length();
+    const int declared = responses.front().length();
     for (const Signal& r : responses)
     {
-        if (r.channels() != inputCount || r.length() != length)
+        if (r.channels() != inputCount || r.length() != declared)
             throw std::invalid_argument(
                 "PartitionedConvolver::makeKernel: responses differ from the layout");
     }
-    if (length < 1 || length > lengthLimit)
+    if (declared < 1 || declared > lengthLimit)
         throw std::invalid_argument("PartitionedConvolver::makeKernel: response too long");
+    // Trailing zero taps add nothing: the layout covers the taps up to the last nonzero one of
+    // any channel (a room's last reflection often ends well before its response does).
+    int length = 1;
+    for (const Signal& r : responses)
+        for (int i = 0; i < inputCount; ++i)
+        {
+            const float* h = r.channelData(i);
+            int last = declared;
+            while (last > length && h[last - 1] == 0.0f)
+                --last;
+            length = std::max(length, last);
+        }
 
     KernelPtr made(new Kernel);
     made->length = length;

@@ -208,6 +208,37 @@ TEST(PartitionedConvolverSwitchTest, LoadedResponseAppliesAtOnce)
     }
 }
 
+// Trailing zero taps (on every channel) are left out of the layout: the kernel uses the
+// partitions of its nonzero part and the output is still the full convolution.
+TEST(PartitionedConvolverSwitchTest, TrailingZerosAreLeftOut)
+{
+    std::vector<Signal> padded = responsesFor(Pairing::matrix, 2, 12000, 51);
+    std::vector<Signal> trimmed;
+    for (Signal& r : padded)
+    {
+        trimmed.push_back(r.slice(0, 3001));
+        r.fill(0.0f, 3001);
+    }
+    // One channel's last nonzero tap sets the length.
+    padded[1].mutableChannelData(0)[4500] = 0.25f;
+    trimmed[1] = padded[1].slice(0, 4501);
+    trimmed[0] = padded[0].slice(0, 4501);
+    PartitionedConvolver a;
+    PartitionedConvolver b;
+    a.prepare(Pairing::matrix, 2, 2, 12000);
+    b.prepare(Pairing::matrix, 2, 2, 12000);
+    a.load(a.makeKernel(padded));
+    b.load(b.makeKernel(trimmed));
+    EXPECT_EQ(a.kernelPartitions(), b.kernelPartitions());
+    const Signal x = randomSignal(2, 20000, 52);
+    const Signal y = run(a, x, [] { return 256; });
+    std::vector<int> indices;
+    for (int t = 0; t < x.length(); t += 5)
+        indices.push_back(t);
+    for (int o = 0; o < 2; ++o)
+        expectConvolution(y, x, padded, Pairing::matrix, o, indices);
+}
+
 TEST(PartitionedConvolverSwitchTest, ResetEqualsFreshConvolver)
 {
     const std::vector<Signal> responses = responsesFor(Pairing::channels, 2, 9000, 31);
