@@ -10,9 +10,11 @@
 #                                          4096", DURATION=60 (s), NO_CALLGRIND=1, NO_CALF=1,
 #                                          CALLGRIND_SECONDS=10)
 #
-# The CPU columns are net of the harnesses' clock calls (a system call pair per block, which
-# at small blocks is a sizeable share of either plug-in's figure); the last two columns are the
-# ratios of the times as measured.
+# Two ways of timing, each side by side: the CPU columns take each run's thread CPU time once
+# around its whole loop of blocks (--whole-run: input read first, output written afterwards);
+# the last four columns time each block (a clock system call pair per block, which at small
+# blocks costs a sizeable share of either plug-in's figure), net of the clock calls' estimated
+# share and as measured.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -70,34 +72,41 @@ echo "input: $duration s stereo pink-noise bursts, $rate Hz; median of $runs sid
 echo "engine: decay 2 s; Dragonfly Room: decay 2 s; Halvane VST 2: factory default"
 [[ $have_dragonfly == 1 ]] || echo "Dragonfly Room not measured (needs $host and dragonfly-reverb-vst)"
 [[ $have_halvane == 1 ]] || echo "Halvane VST 2 not measured (module not built)"
-printf '%6s %10s %10s %10s %16s %17s %9s %9s\n' block engine dragonfly halvane \
-    "engine/dragonfly" "halvane/dragonfly" "raw e/d" "raw h/d"
+printf '%6s %9s %9s %9s %9s %9s | %-28s %s\n' "" "" "" "" "" "" "per-block timing: net of clock" \
+    "as measured"
+printf '%6s %9s %9s %9s %9s %9s | %13s %13s %9s %9s\n' block engine dragonfly halvane \
+    "e/d" "h/d" "e/d" "h/d" "e/d" "h/d"
 for block in $blocks; do
-    e=() d=() h=() er=() dr=() hr=()
+    declare -A all=()
     for ((i = 0; i < runs; i++)); do
-        # Dragonfly Room: Decay (7) runs from 0.1 to 10 s, so 2 s is (2 - 0.1) / 9.9.
-        read -r net raw < <(cpu_of "$render" "$input" "$work/engine-out.wav" --block "$block" \
-            --param 2=2)
-        e+=("$net") er+=("$raw")
-        if [[ $have_dragonfly == 1 ]]; then
-            read -r net raw < <(cpu_of "$host" process "$dragonfly" "$input" \
-                "$work/dragonfly-out.wav" --block "$block" --param 7=0.191919)
-            d+=("$net") dr+=("$raw")
-        fi
-        if [[ $have_halvane == 1 ]]; then
-            read -r net raw < <(cpu_of "$host" process "$halvane" "$input" \
-                "$work/halvane-out.wav" --block "$block")
-            h+=("$net") hr+=("$raw")
-        fi
+        for mode in whole block; do
+            flag=()
+            [[ $mode == whole ]] && flag=(--whole-run)
+            # Dragonfly Room: Decay (7) runs from 0.1 to 10 s, so 2 s is (2 - 0.1) / 9.9.
+            read -r net raw < <(cpu_of "$render" "$input" "$work/engine-out.wav" --block "$block" \
+                --param 2=2 "${flag[@]}")
+            all[e$mode]+="$net " all[er$mode]+="$raw "
+            if [[ $have_dragonfly == 1 ]]; then
+                read -r net raw < <(cpu_of "$host" process "$dragonfly" "$input" \
+                    "$work/dragonfly-out.wav" --block "$block" --param 7=0.191919 "${flag[@]}")
+                all[d$mode]+="$net " all[dr$mode]+="$raw "
+            fi
+            if [[ $have_halvane == 1 ]]; then
+                read -r net raw < <(cpu_of "$host" process "$halvane" "$input" \
+                    "$work/halvane-out.wav" --block "$block" "${flag[@]}")
+                all[h$mode]+="$net " all[hr$mode]+="$raw "
+            fi
+        done
     done
-    me=$(median "${e[@]}") mer=$(median "${er[@]}")
-    md=0 mdr=0 mh=0 mhr=0
-    if [[ $have_dragonfly == 1 ]]; then md=$(median "${d[@]}") mdr=$(median "${dr[@]}"); fi
-    if [[ $have_halvane == 1 ]]; then mh=$(median "${h[@]}") mhr=$(median "${hr[@]}"); fi
-    awk -v b="$block" -v e="$me" -v d="$md" -v h="$mh" -v er="$mer" -v dr="$mdr" -v hr="$mhr" '
+    # Medians (0 for a plug-in not measured).
+    m() { [[ -n "${all[$1]:-}" ]] && median ${all[$1]} || echo 0; }
+    awk -v b="$block" -v e="$(m ewhole)" -v d="$(m dwhole)" -v h="$(m hwhole)" \
+        -v en="$(m eblock)" -v dn="$(m dblock)" -v hn="$(m hblock)" \
+        -v er="$(m erblock)" -v dr="$(m drblock)" -v hr="$(m hrblock)" '
         function ratio(a, b) { return (a > 0 && b > 0) ? sprintf("%.3f", a / b) : "-" }
-        BEGIN { printf "%6d %10.3f %10.3f %10.3f %16s %17s %9s %9s\n", b, e, d, h, ratio(e, d),
-            ratio(h, d), ratio(er, dr), ratio(hr, dr) }'
+        BEGIN { printf "%6d %9.3f %9.3f %9.3f %9s %9s | %13s %13s %9s %9s\n", b, e, d, h,
+            ratio(e, d), ratio(h, d), ratio(en, dn), ratio(hn, dn), ratio(er, dr), ratio(hr, dr) }'
+    unset all
 done
 
 # Calf reverb in ffmpeg: the filter's share is the run minus the same run without it.
@@ -115,7 +124,7 @@ if [[ -z "${NO_CALF:-}" ]] && grep -q ' lv2 ' <<<"$filters" && [[ -d /usr/lib/lv
         without=$(ffmpeg_cpu -af anull)
         c+=("$(awk -v a="$with" -v b="$without" 'BEGIN { d = a - b; printf "%.6f", (d > 0 ? d : 0) }')")
         read -r net raw < <(cpu_of "$render" "$input" "$work/engine-out.wav" --block 512 \
-            --param 2=2)
+            --param 2=2 --whole-run)
         e+=("$net")
     done
     mc=$(median "${c[@]}")

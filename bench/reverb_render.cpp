@@ -1,7 +1,10 @@
 // Renders a sound file through the reverb engine in host-sized blocks and reports the thread
 // CPU time spent in its process call (the engine side of bench/compare_reverb.sh).
 //
-//   reverb_render in.wav out.wav [--block N] [--param INDEX=VALUE]...
+//   reverb_render in.wav out.wav [--block N] [--param INDEX=VALUE]... [--whole-run]
+//
+// --whole-run reads the input first, takes the CPU time once around the loop of blocks (no
+// clock call per block) and writes the output afterwards, as `vsthost process --whole-run`.
 #include "reverb/dsp/Reverberation.h"
 
 #include <sndfile.h>
@@ -41,7 +44,8 @@ double emptyWindowSeconds()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: reverb_render in.wav out.wav [--block N] [--param I=V]...\n");
+    std::fprintf(
+        stderr, "usage: reverb_render in.wav out.wav [--block N] [--param I=V]... [--whole-run]\n");
     return 2;
 }
 
@@ -56,6 +60,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     int block = 512;
+    bool wholeRun = false;
     std::vector<std::pair<int, float>> parameters;
     for (int i = 3; i < argc; ++i)
     {
@@ -63,6 +68,10 @@ int main(int argc, char** argv)
         if (arg == "--block" && i + 1 < argc)
         {
             block = std::atoi(argv[++i]);
+        }
+        else if (arg == "--whole-run")
+        {
+            wholeRun = true;
         }
         else if (arg == "--param" && i + 1 < argc)
         {
@@ -121,7 +130,45 @@ int main(int argc, char** argv)
         double cpu = 0.0;
         sf_count_t frames = 0;
         long long blocks = 0;
-        for (;;)
+        double timer = 0.0;
+        if (wholeRun)
+        {
+            // Every block's Signal made beforehand; each output copied out as a host would.
+            const auto total = static_cast<std::size_t>(info.frames);
+            std::vector<float> all(total * static_cast<std::size_t>(channels));
+            frames = sf_readf_float(in, all.data(), info.frames);
+            std::vector<Signal> inputs;
+            for (sf_count_t p = 0; p < frames; p += block)
+            {
+                const int n = static_cast<int>(std::min<sf_count_t>(block, frames - p));
+                Signal x(channels, n);
+                for (int c = 0; c < channels; ++c)
+                    for (int t = 0; t < n; ++t)
+                        x.mutableChannelData(c)[t] =
+                            all[static_cast<std::size_t>((p + t) * channels + c)];
+                inputs.push_back(std::move(x));
+            }
+            std::vector<std::vector<float>> outputs(static_cast<std::size_t>(channels),
+                                                    std::vector<float>(total));
+            const double t0 = threadCpuSeconds();
+            std::size_t position = 0;
+            for (const Signal& x : inputs)
+            {
+                const Signal y = engine.process(x, false);
+                for (int c = 0; c < channels; ++c)
+                    std::copy(y.channelData(c), y.channelData(c) + x.length(),
+                              outputs[static_cast<std::size_t>(c)].data() + position);
+                position += static_cast<std::size_t>(x.length());
+            }
+            cpu = threadCpuSeconds() - t0;
+            timer = emptyWindowSeconds();
+            for (std::size_t t = 0; t < position; ++t)
+                for (int c = 0; c < channels; ++c)
+                    all[t * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
+                        outputs[static_cast<std::size_t>(c)][t];
+            sf_writef_float(out, all.data(), frames);
+        }
+        while (!wholeRun)
         {
             const sf_count_t got = sf_readf_float(in, interleaved.data(), block);
             if (got <= 0)
@@ -147,10 +194,11 @@ int main(int argc, char** argv)
             frames += got;
             ++blocks;
         }
+        if (!wholeRun)
+            timer = static_cast<double>(blocks) * emptyWindowSeconds();
         std::printf("frames: %lld\n", static_cast<long long>(frames));
         std::printf("process cpu seconds: %.6f\n", cpu);
-        std::printf("timer cpu seconds: %.6f\n",
-                    static_cast<double>(blocks) * emptyWindowSeconds());
+        std::printf("timer cpu seconds: %.6f\n", timer);
     }
     catch (const std::exception& e)
     {

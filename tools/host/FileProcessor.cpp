@@ -50,6 +50,84 @@ struct SndFile
         }
     }
 };
+// The whole input read and spread over the channels first, the blocks handed over straight
+// from it and into one output buffer, the thread CPU time taken once around the loop, the
+// output written afterwards.
+bool processWhole(AEffect* effect, SNDFILE* in, SNDFILE* out, std::int64_t inputFrames,
+                  std::int64_t total, int fileChannels, int numIn, int numOut, int fileOut,
+                  std::size_t block, ProcessStats& result, std::string* error)
+{
+    const auto length = static_cast<std::size_t>(total);
+    std::vector<float> interleaved(static_cast<std::size_t>(inputFrames) *
+                                   static_cast<std::size_t>(fileChannels));
+    const auto got = static_cast<std::size_t>(
+        sf_readf_float(in, interleaved.data(), static_cast<sf_count_t>(inputFrames)));
+    std::vector<std::vector<float>> inputs(static_cast<std::size_t>(std::max(numIn, 1)),
+                                           std::vector<float>(length, 0.0f));
+    for (int c = 0; c < numIn; ++c)
+    {
+        const int source = fileChannels == 1 ? 0 : c;
+        if (source >= fileChannels)
+        {
+            continue;
+        }
+        float* dst = inputs[static_cast<std::size_t>(c)].data();
+        for (std::size_t i = 0; i < got; ++i)
+        {
+            dst[i] = interleaved[i * static_cast<std::size_t>(fileChannels) +
+                                 static_cast<std::size_t>(source)];
+        }
+    }
+    std::vector<std::vector<float>> outputs(
+        static_cast<std::size_t>(numOut),
+        std::vector<float>(length, std::numeric_limits<float>::quiet_NaN()));
+    std::vector<float*> inPtrs(inputs.size());
+    std::vector<float*> outPtrs(outputs.size());
+
+    const double t0 = threadCpuSeconds();
+    for (std::size_t position = 0; position < length; position += block)
+    {
+        for (std::size_t c = 0; c < inputs.size(); ++c)
+        {
+            inPtrs[c] = inputs[c].data() + position;
+        }
+        for (std::size_t c = 0; c < outputs.size(); ++c)
+        {
+            outPtrs[c] = outputs[c].data() + position;
+        }
+        processBlock(effect, inPtrs.data(), outPtrs.data(),
+                     static_cast<VstInt32>(std::min(block, length - position)));
+        ++result.blocks;
+    }
+    result.cpuSeconds = threadCpuSeconds() - t0;
+    result.timerSeconds = emptyWindowSeconds();
+    result.frames = total;
+
+    std::vector<float> interleavedOut(length * static_cast<std::size_t>(fileOut));
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        for (int c = 0; c < fileOut; ++c)
+        {
+            const float v = outputs[static_cast<std::size_t>(c)][i];
+            if (std::isnan(v))
+            {
+                ++result.unwrittenSamples;
+            }
+            else
+            {
+                result.samplePeak = std::max(result.samplePeak, std::fabs(v));
+            }
+            interleavedOut[i * static_cast<std::size_t>(fileOut) + static_cast<std::size_t>(c)] = v;
+        }
+    }
+    if (sf_writef_float(out, interleavedOut.data(), static_cast<sf_count_t>(total)) !=
+        static_cast<sf_count_t>(total))
+    {
+        *error = std::string("cannot write the output: ") + sf_strerror(out);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool soundFileInfo(const std::string& path, double* sampleRate, int* channels, std::int64_t* frames,
@@ -164,6 +242,28 @@ bool processFile(Plugin& plugin, const std::string& inputPath, const std::string
     std::vector<VstMidiEvent> blockEvents;
 
     const std::int64_t total = inInfo.frames + std::max<std::int64_t>(options.tailFrames, 0);
+    if (options.timeWholeRun)
+    {
+        if (!midi.empty())
+        {
+            *error = "a run timed as a whole takes no MIDI";
+            return false;
+        }
+        if (!processWhole(effect, in.handle, out.handle, inInfo.frames, total, fileChannels, numIn,
+                          numOut, fileOut, block, result, error))
+        {
+            return false;
+        }
+        if (options.resumeAndSuspend && plugin.resumed())
+        {
+            plugin.suspend();
+        }
+        if (stats != nullptr)
+        {
+            *stats = result;
+        }
+        return true;
+    }
     std::int64_t position = 0;
     while (position < total)
     {

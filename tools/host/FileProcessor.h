@@ -26,6 +26,10 @@ struct ProcessOptions
     // When > 0: effSetSpeakerArrangement with this many channels each way before the run, as a
     // host does for a track of that width; only that many outputs go to the file.
     int speakers = 0;
+    // Read the whole input first and write the output afterwards, and take the thread CPU time
+    // once around the loop of blocks instead of around each block (whose clock calls, a system
+    // call each, cost a sizeable share of a small block). No MIDI.
+    bool timeWholeRun = false;
 };
 
 struct ProcessStats

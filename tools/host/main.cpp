@@ -33,7 +33,9 @@ constexpr const char* kUsage =
     "  --speakers N            set N-channel speaker arrangements before processing and\n"
     "                          write N output channels\n"
     "  --host-version N        answer to audioMasterVersion (default 2400)\n"
-    "  --calls                 print every host callback the plug-in sent\n";
+    "  --calls                 print every host callback the plug-in sent\n"
+    "  --whole-run             process: read the input first, time the run of blocks as a\n"
+    "                          whole (no clock call per block), write the output afterwards\n";
 
 struct Options
 {
@@ -51,6 +53,7 @@ struct Options
     long long speakers = 0;
     long long hostVersion = 2400;
     bool printCalls = false;
+    bool wholeRun = false;
 };
 
 bool parseNumber(const std::string& text, long long* out)
@@ -239,6 +242,10 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* error)
         {
             o->printCalls = true;
         }
+        else if (a == "--whole-run")
+        {
+            o->wholeRun = true;
+        }
         else if (a.size() > 1 && a[0] == '-' && a[1] == '-')
         {
             *error = "unknown option " + a;
@@ -422,6 +429,7 @@ int main(int argc, char** argv)
         po.tailFrames = o.tail;
         po.speakers = static_cast<int>(o.speakers);
         po.midi = o.midi;
+        po.timeWholeRun = o.wholeRun;
         vorn::host::ProcessStats stats;
         if (!vorn::host::processFile(*plugin, o.positional[1], o.positional[2], po, &stats, &error))
         {
