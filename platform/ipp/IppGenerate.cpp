@@ -255,16 +255,17 @@ IppStatus ippsRandGauss_32f(Ipp32f* pDst, int len, IppsRandGaussState_32f* pRand
     while (i < len)
     {
         const int pairs = std::min((len - i + 1) / 2, batch);
-        for (int p = 0; p < pairs; ++p)
+        // A rejected pair is overwritten by the next one: no branch on the test, whose outcome
+        // (about one pair in five rejected) a predictor cannot learn.
+        for (int p = 0; p < pairs;)
         {
-            double q = 0.0;
-            do
-            {
-                u[p] = state->uniform();
-                v[p] = state->uniform();
-                q = u[p] * u[p] + v[p] * v[p];
-            } while (q >= 1.0 || q == 0.0);
+            const double a = state->uniform();
+            const double b = state->uniform();
+            const double q = a * a + b * b;
+            u[p] = a;
+            v[p] = b;
             factor[p] = q;
+            p += (q < 1.0) & (q != 0.0);
         }
         polarFactors(factor, factor, pairs);
         for (int p = 0; p < pairs; ++p)
