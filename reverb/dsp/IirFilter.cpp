@@ -4,8 +4,6 @@
 #include "reverb/dsp/IppStartup.h"
 #include "reverb/dsp/IppWrappers.h"
 
-#include <immintrin.h>
-
 #include <stdexcept>
 
 namespace vorn::audio
@@ -146,60 +144,12 @@ template <typename T> void IirFilter<T>::process(const SignalType& in, SignalTyp
         return;
     if (in.channels() < channelCount || out.channels() < channelCount || out.length() < length)
         throw std::invalid_argument("IirFilter::process: signal smaller than the filter");
-    if constexpr (std::is_same_v<T, double>)
-    {
-        if (channelCount == 2 && filterOrder == 2)
-        {
-            processPair(in, out);
-            return;
-        }
-    }
     for (int k = 0; k < channelCount; ++k)
     {
         T* dst = out.mutableChannelData(k);
         ipp::check(
             IirKit<T>::run(in.channelData(k), dst, length, states[static_cast<std::size_t>(k)]));
     }
-}
-
-// Two channels of a second-order double filter stepped together, one SSE2 vector holding both,
-// with the kit's operations in its order (its delay lines read before and written back after),
-// so that the two recurrences overlap instead of running one after the other.
-template <typename T>
-void IirFilter<T>::processPair(const SignalType& in,
-                               SignalType& out) requires std::is_same_v<T, double>
-{
-    const int length = in.length();
-    double* dst0 = out.mutableChannelData(0);
-    double* dst1 = out.mutableChannelData(1);
-    const double* src0 = in.channelData(0);
-    const double* src1 = in.channelData(1);
-    double z[2][2];
-    for (int k = 0; k < 2; ++k)
-        ipp::check(IirKit<T>::getDelay(states[static_cast<std::size_t>(k)], z[k]));
-    const double a0 = current.denominator[0];
-    const __m128d b0 = _mm_set1_pd(current.numerator[0] / a0);
-    const __m128d b1 = _mm_set1_pd(current.numerator[1] / a0);
-    const __m128d b2 = _mm_set1_pd(current.numerator[2] / a0);
-    const __m128d a1 = _mm_set1_pd(current.denominator[1] / a0);
-    const __m128d a2 = _mm_set1_pd(current.denominator[2] / a0);
-    __m128d z0 = _mm_setr_pd(z[0][0], z[1][0]);
-    __m128d z1 = _mm_setr_pd(z[0][1], z[1][1]);
-    for (int n = 0; n < length; ++n)
-    {
-        const __m128d x = _mm_setr_pd(src0[n], src1[n]);
-        const __m128d y = _mm_add_pd(_mm_mul_pd(b0, x), z0);
-        z0 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, x), _mm_mul_pd(a1, y)), z1);
-        z1 = _mm_sub_pd(_mm_mul_pd(b2, x), _mm_mul_pd(a2, y));
-        _mm_storel_pd(dst0 + n, y);
-        _mm_storeh_pd(dst1 + n, y);
-    }
-    _mm_storel_pd(&z[0][0], z0);
-    _mm_storeh_pd(&z[1][0], z0);
-    _mm_storel_pd(&z[0][1], z1);
-    _mm_storeh_pd(&z[1][1], z1);
-    for (int k = 0; k < 2; ++k)
-        ipp::check(IirKit<T>::setDelay(states[static_cast<std::size_t>(k)], z[k]));
 }
 
 template <typename T>

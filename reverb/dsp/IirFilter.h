@@ -61,7 +61,6 @@ private:
     using State = std::conditional_t<std::is_same_v<T, float>, IppsIIRState_32f, IppsIIRState_64f>;
 
     std::vector<T> taps(const IirCoefficients& c) const;
-    void processPair(const SignalType& in, SignalType& out) requires std::is_same_v<T, double>;
     void initState(int channel, const std::vector<T>& taps, const T* delayLine);
 
     IirCoefficients current;

@@ -231,55 +231,5 @@ TEST(IirFilterTest, DoubleProcessReturnsNewSignalAndRejectsBadInput)
     EXPECT_THROW(bad.init(1, IirCoefficients{{1.0, 0.5}, {1.0}}), std::invalid_argument);
 }
 
-// Two channels of a second-order double filter run together: each equals the same filter on
-// that channel alone, bit for bit, over block lengths, a coefficient change, in place and not.
-TEST(IirFilterTest, DoublePairEqualsOneChannelFilters)
-{
-    const DoubleSignal x = toDouble(randomSignal(2, 5000, 61));
-    IirFilter<double> pair;
-    IirFilter<double> single[2];
-    const IirCoefficients first = butterworthLowpass(3.0, 48000.0);
-    const IirCoefficients second = butterworthLowpass(0.7, 48000.0);
-    pair.init(2, first);
-    for (auto& f : single)
-        f.init(1, first);
-    DoubleSignal together(2, 5000);
-    DoubleSignal apart(2, 5000);
-    int position = 0;
-    int step = 0;
-    for (const int n : {1, 64, 513, 7, 2000, 2415})
-    {
-        if (step++ == 3)
-        {
-            pair.setCoefficients(2, second);
-            for (auto& f : single)
-                f.setCoefficients(1, second);
-        }
-        DoubleSignal block = x.slice(position, n);
-        if (step % 2 == 0)
-        {
-            pair.process(block, block); // in place
-        }
-        else
-        {
-            DoubleSignal result(2, n);
-            pair.process(x.slice(position, n), result);
-            block = result;
-        }
-        together.write(position, block);
-        for (int c = 0; c < 2; ++c)
-        {
-            DoubleSignal one = x.channel(c).slice(position, n);
-            single[c].process(one, one);
-            std::copy(one.channelData(0), one.channelData(0) + n,
-                      apart.mutableChannelData(c) + position);
-        }
-        position += n;
-    }
-    for (int c = 0; c < 2; ++c)
-        for (int t = 0; t < position; ++t)
-            ASSERT_EQ(together.channelData(c)[t], apart.channelData(c)[t]) << c << " " << t;
-}
-
 } // namespace
 } // namespace vorn::audio
