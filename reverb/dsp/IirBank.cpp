@@ -29,14 +29,26 @@ struct Lanes
     double* z1;
 };
 
+// Lane k reads in[k] (times gain[k] in float first, when there are gains) and writes out[k].
+struct Io
+{
+    const float* const* in;
+    const float* gain;
+    float* const* out;
+
+    Io lanes(int k) const { return {in + k, gain != nullptr ? gain + k : nullptr, out + k}; }
+    // The lanes' input, in float, at sample t.
+    float at(int k, int t) const { return gain != nullptr ? in[k][t] * gain[k] : in[k][t]; }
+};
+
 // The kit's float IIR, lane by lane within each sample.
-template <int Order> void runPlain(const Lanes& s, float* const* data, int count, int n)
+template <int Order> void runPlain(const Lanes& s, const Io& io, int count, int n)
 {
     for (int t = 0; t < n; ++t)
     {
         for (int k = 0; k < count; ++k)
         {
-            const double x = static_cast<double>(data[k][t]);
+            const double x = static_cast<double>(io.at(k, t));
             const double y = s.b0[k] * x + s.z0[k];
             if constexpr (Order == 1)
             {
@@ -47,13 +59,13 @@ template <int Order> void runPlain(const Lanes& s, float* const* data, int count
                 s.z0[k] = s.b1[k] * x - s.a1[k] * y + s.z1[k];
                 s.z1[k] = s.b2[k] * x - s.a2[k] * y;
             }
-            data[k][t] = static_cast<float>(y);
+            io.out[k][t] = static_cast<float>(y);
         }
     }
 }
 
 // V vectors of four lanes each (4 V lanes), all stepped within one pass over the samples.
-template <int Order, int V> VORN_AVX2 void runVectors(const Lanes& s, float* const* data, int n)
+template <int Order, int V> VORN_AVX2 void runVectors(const Lanes& s, const Io& io, int n)
 {
     __m256d b0[V], b1[V], b2[V], a1[V], a2[V], z0[V], z1[V];
     for (int v = 0; v < V; ++v)
@@ -73,8 +85,9 @@ template <int Order, int V> VORN_AVX2 void runVectors(const Lanes& s, float* con
     {
         for (int v = 0; v < V; ++v)
         {
-            float* const* p = data + 4 * v;
-            const __m256d x = _mm256_cvtps_pd(_mm_setr_ps(p[0][t], p[1][t], p[2][t], p[3][t]));
+            const Io q = io.lanes(4 * v);
+            const __m256d x =
+                _mm256_cvtps_pd(_mm_setr_ps(q.at(0, t), q.at(1, t), q.at(2, t), q.at(3, t)));
             const __m256d y = _mm256_add_pd(_mm256_mul_pd(b0[v], x), z0[v]);
             if constexpr (Order == 1)
             {
@@ -87,10 +100,10 @@ template <int Order, int V> VORN_AVX2 void runVectors(const Lanes& s, float* con
                 z1[v] = _mm256_sub_pd(_mm256_mul_pd(b2[v], x), _mm256_mul_pd(a2[v], y));
             }
             const __m128 out = _mm256_cvtpd_ps(y);
-            p[0][t] = _mm_cvtss_f32(out);
-            p[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
-            p[2][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 2));
-            p[3][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 3));
+            q.out[0][t] = _mm_cvtss_f32(out);
+            q.out[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+            q.out[2][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 2));
+            q.out[3][t] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 3));
         }
     }
     for (int v = 0; v < V; ++v)
@@ -137,8 +150,8 @@ VORN_AVX2 inline void transpose8(__m256* r)
 //
 // Pole: every lane's b1 is 0 (a one-pole lowpass), so the state update b1 x - a1 y is -a1 y,
 // the same number (up to the sign of a zero) without the product that is always zero.
-template <int Order, int G, bool Pole = false>
-VORN_AVX2 void runTransposed(const Lanes& s, float* const* data, int n)
+template <int Order, int G, bool Pole = false, bool Scaled = false>
+VORN_AVX2 void runTransposed(const Lanes& s, const Io& io, int n)
 {
     static_assert(!Pole || Order == 1);
     constexpr int V = 2 * G; // vectors of four lanes
@@ -165,7 +178,12 @@ VORN_AVX2 void runTransposed(const Lanes& s, float* const* data, int n)
         for (int g = 0; g < G; ++g)
         {
             for (int l = 0; l < 8; ++l)
-                block[g][l] = _mm256_loadu_ps(data[8 * g + l] + t);
+            {
+                const int k = 8 * g + l;
+                block[g][l] = _mm256_loadu_ps(io.in[k] + t);
+                if constexpr (Scaled)
+                    block[g][l] = _mm256_mul_ps(block[g][l], _mm256_broadcast_ss(io.gain + k));
+            }
             transpose8(block[g]);
         }
         for (int step = 0; step < 8; ++step)
@@ -203,7 +221,7 @@ VORN_AVX2 void runTransposed(const Lanes& s, float* const* data, int n)
         {
             transpose8(block[g]);
             for (int l = 0; l < 8; ++l)
-                _mm256_storeu_ps(data[8 * g + l] + t, block[g][l]);
+                _mm256_storeu_ps(io.out[8 * g + l] + t, block[g][l]);
         }
     }
     for (int v = 0; v < V; ++v)
@@ -219,7 +237,7 @@ Lanes offset(const Lanes& s, int k)
     return {s.b0 + k, s.b1 + k, s.b2 + k, s.a1 + k, s.a2 + k, s.z0 + k, s.z1 + k};
 }
 
-template <int Order> void runFast(const Lanes& s, float* const* data, int count, int n, bool pole)
+template <int Order> void runFast(const Lanes& s, const Io& io, int count, int n, bool pole)
 {
     // Whole groups of eight lanes through the transposed blocks, their last n mod 8 samples
     // and the other lanes through the gathering loops.
@@ -230,35 +248,50 @@ template <int Order> void runFast(const Lanes& s, float* const* data, int count,
     {
         for (; k + 8 * G <= count; k += 8 * G)
         {
+            const Io group = io.lanes(k);
+            const bool scaled = io.gain != nullptr;
             if constexpr (Order == 1)
             {
-                if (pole)
-                    runTransposed<1, G, true>(offset(s, k), data + k, whole);
+                if (pole && scaled)
+                    runTransposed<1, G, true, true>(offset(s, k), group, whole);
+                else if (pole)
+                    runTransposed<1, G, true>(offset(s, k), group, whole);
+                else if (scaled)
+                    runTransposed<1, G, false, true>(offset(s, k), group, whole);
                 else
-                    runTransposed<1, G>(offset(s, k), data + k, whole);
+                    runTransposed<1, G>(offset(s, k), group, whole);
+            }
+            else if (scaled)
+            {
+                runTransposed<Order, G, false, true>(offset(s, k), group, whole);
             }
             else
             {
-                runTransposed<Order, G>(offset(s, k), data + k, whole);
+                runTransposed<Order, G>(offset(s, k), group, whole);
             }
             if (whole < n)
             {
-                float* rest[8 * G];
+                const float* restIn[8 * G];
+                float* restOut[8 * G];
                 for (int l = 0; l < 8 * G; ++l)
-                    rest[l] = data[k + l] + whole;
+                {
+                    restIn[l] = group.in[l] + whole;
+                    restOut[l] = group.out[l] + whole;
+                }
+                const Io rest{restIn, group.gain, restOut};
                 runVectors<Order, 4>(offset(s, k), rest, n - whole);
                 if (G == 4)
-                    runVectors<Order, 4>(offset(s, k + 16), rest + 16, n - whole);
+                    runVectors<Order, 4>(offset(s, k + 16), rest.lanes(16), n - whole);
             }
         }
     }
     // Four vectors per pass hide the recurrence's latency; the rest in single vectors.
     for (; k + 16 <= count; k += 16)
-        runVectors<Order, 4>(offset(s, k), data + k, n);
+        runVectors<Order, 4>(offset(s, k), io.lanes(k), n);
     for (; k + 4 <= count; k += 4)
-        runVectors<Order, 1>(offset(s, k), data + k, n);
+        runVectors<Order, 1>(offset(s, k), io.lanes(k), n);
     if (k < count)
-        runPlain<Order>(offset(s, k), data + k, count - k, n);
+        runPlain<Order>(offset(s, k), io.lanes(k), count - k, n);
 }
 
 } // namespace
@@ -313,33 +346,48 @@ void IirBank::reset()
 
 void IirBank::process(float* const* data, int first, int count, int n)
 {
-    if (first < 0 || count < 0 || first + count > laneCount)
-        throw std::invalid_argument("IirBank::process: lanes outside the bank");
-    if (vorn::ipp::codePath() != vorn::ipp::CodePath::Avx2Fma)
-    {
-        processPlain(data, first, count, n);
-        return;
-    }
-    const auto k = static_cast<std::size_t>(first);
-    const Lanes s{&b0[k], &b1[k], &b2[k], &a1[k], &a2[k], &z0[k], &z1[k]};
-    if (filterOrder == 1)
-        runFast<1>(s, data, count, n,
-                   std::all_of(b1.begin() + first, b1.begin() + first + count,
-                               [](double v) { return v == 0.0; }));
-    else
-        runFast<2>(s, data, count, n, false);
+    run(data, nullptr, data, first, count, n, true);
 }
 
 void IirBank::processPlain(float* const* data, int first, int count, int n)
 {
+    run(data, nullptr, data, first, count, n, false);
+}
+
+void IirBank::processScaled(const float* const* in, const float* gains, float* const* out,
+                            int first, int count, int n)
+{
+    run(in, gains, out, first, count, n, true);
+}
+
+void IirBank::processScaledPlain(const float* const* in, const float* gains, float* const* out,
+                                 int first, int count, int n)
+{
+    run(in, gains, out, first, count, n, false);
+}
+
+void IirBank::run(const float* const* in, const float* gains, float* const* out, int first,
+                  int count, int n, bool fast)
+{
+    const Io io{in, gains, out};
     if (first < 0 || count < 0 || first + count > laneCount)
-        throw std::invalid_argument("IirBank::processPlain: lanes outside the bank");
+        throw std::invalid_argument("IirBank::process: lanes outside the bank");
     const auto k = static_cast<std::size_t>(first);
     const Lanes s{&b0[k], &b1[k], &b2[k], &a1[k], &a2[k], &z0[k], &z1[k]};
+    if (!fast || vorn::ipp::codePath() != vorn::ipp::CodePath::Avx2Fma)
+    {
+        if (filterOrder == 1)
+            runPlain<1>(s, io, count, n);
+        else
+            runPlain<2>(s, io, count, n);
+        return;
+    }
     if (filterOrder == 1)
-        runPlain<1>(s, data, count, n);
+        runFast<1>(s, io, count, n,
+                   std::all_of(b1.begin() + first, b1.begin() + first + count,
+                               [](double v) { return v == 0.0; }));
     else
-        runPlain<2>(s, data, count, n);
+        runFast<2>(s, io, count, n, false);
 }
 
 } // namespace vorn::audio

@@ -34,6 +34,13 @@ public:
     // fast path is compared with.
     void processPlain(float* const* data, int first, int count, int n);
 
+    // The same from in[k] times gains[k] (the product in float, as a separate pass would round
+    // it) into out[k]; in[k] may be out[k]. Allocates nothing.
+    void processScaled(const float* const* in, const float* gains, float* const* out, int first,
+                       int count, int n);
+    void processScaledPlain(const float* const* in, const float* gains, float* const* out,
+                            int first, int count, int n);
+
     // The lanes' coefficients (normalised by a0) and states, for a kernel that steps them
     // itself with the same arithmetic.
     struct View
@@ -55,6 +62,9 @@ public:
     int order() const { return filterOrder; }
 
 private:
+    void run(const float* const* in, const float* gains, float* const* out, int first, int count,
+             int n, bool fast);
+
     int laneCount = 0;
     int filterOrder = 1;
     // Per lane, normalised by a0: b0, b1, b2, a1, a2; state z0, z1.

@@ -21,7 +21,7 @@ bool fastPath()
 constexpr float ownShare = 0.65f;
 constexpr float exchangedShare = 0.35f;
 
-VORN_AVX2 inline void scaleAvxInline(const float* src, float gain, float* dst, int n)
+VORN_AVX2 void scaleAvx(const float* src, float gain, float* dst, int n)
 {
     const __m256 g = _mm256_set1_ps(gain);
     int t = 0;
@@ -29,18 +29,6 @@ VORN_AVX2 inline void scaleAvxInline(const float* src, float gain, float* dst, i
         _mm256_storeu_ps(dst + t, _mm256_mul_ps(_mm256_loadu_ps(src + t), g));
     for (; t < n; ++t)
         dst[t] = src[t] * gain;
-}
-
-VORN_AVX2 void scaleAvx(const float* src, float gain, float* dst, int n)
-{
-    scaleAvxInline(src, gain, dst, n);
-}
-
-VORN_AVX2 void scaleLanesAvx(const float* const* src, const float* gains, float* const* dst,
-                             int count, int n)
-{
-    for (int l = 0; l < count; ++l)
-        scaleAvxInline(src[l], gains[l], dst[l], n);
 }
 
 // One stage on registers: (a, b) -> (a + b, a - b) for every pair at distance e.
@@ -151,13 +139,6 @@ void feedbackPlain(const float* source, const float* line, const float* own, flo
         dst[t] = (exchangedShare * source[t] + line[t]) + ownShare * own[t];
 }
 
-void scaleLanesPlain(const float* const* src, const float* gains, float* const* dst, int count,
-                     int n)
-{
-    for (int l = 0; l < count; ++l)
-        scalePlain(src[l], gains[l], dst[l], n);
-}
-
 void feedbackLanesPlain(const float* const* source, const float* const* line,
                         const float* const* own, float* const* dst, int count, int n)
 {
@@ -167,14 +148,13 @@ void feedbackLanesPlain(const float* const* source, const float* const* line,
 
 const Kernels& plainKernels()
 {
-    static const Kernels plain{scalePlain, butterflyPlain, feedbackPlain, scaleLanesPlain,
-                               feedbackLanesPlain};
+    static const Kernels plain{scalePlain, butterflyPlain, feedbackPlain, feedbackLanesPlain};
     return plain;
 }
 
 const Kernels& kernels()
 {
-    static const Kernels fast{scaleAvx, butterflyAvx, feedbackAvx, scaleLanesAvx, feedbackLanesAvx};
+    static const Kernels fast{scaleAvx, butterflyAvx, feedbackAvx, feedbackLanesAvx};
     return fastPath() ? fast : plainKernels();
 }
 
@@ -191,11 +171,6 @@ void butterfly(float* const* lanes, int n)
 void feedback(const float* source, const float* line, const float* own, float* dst, int n)
 {
     kernels().feedback(source, line, own, dst, n);
-}
-
-void scaleLanes(const float* const* src, const float* gains, float* const* dst, int count, int n)
-{
-    kernels().scaleLanes(src, gains, dst, count, n);
 }
 
 void feedbackLanes(const float* const* source, const float* const* line, const float* const* own,

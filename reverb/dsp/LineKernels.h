@@ -17,9 +17,8 @@ void butterfly(float* const* lanes, int n);
 // output and the network's input.
 void feedback(const float* source, const float* line, const float* own, float* dst, int n);
 
-// scale and feedback over `count` lanes at once: lane l reads src[l] (source[l], line[l],
-// own[l]) and writes dst[l].
-void scaleLanes(const float* const* src, const float* gains, float* const* dst, int count, int n);
+// feedback over `count` lanes at once: lane l reads source[l], line[l] and own[l] and writes
+// dst[l].
 void feedbackLanes(const float* const* source, const float* const* line, const float* const* own,
                    float* const* dst, int count, int n);
 
@@ -29,8 +28,6 @@ struct Kernels
     void (*scale)(const float* src, float gain, float* dst, int n);
     void (*butterfly)(float* const* lanes, int n);
     void (*feedback)(const float* source, const float* line, const float* own, float* dst, int n);
-    void (*scaleLanes)(const float* const* src, const float* gains, float* const* dst, int count,
-                       int n);
     void (*feedbackLanes)(const float* const* source, const float* const* line,
                           const float* const* own, float* const* dst, int count, int n);
 };
@@ -42,8 +39,6 @@ const Kernels& plainKernels();
 void scalePlain(const float* src, float gain, float* dst, int n);
 void butterflyPlain(float* const* lanes, int n);
 void feedbackPlain(const float* source, const float* line, const float* own, float* dst, int n);
-void scaleLanesPlain(const float* const* src, const float* gains, float* const* dst, int count,
-                     int n);
 void feedbackLanesPlain(const float* const* source, const float* const* line,
                         const float* const* own, float* const* dst, int count, int n);
 

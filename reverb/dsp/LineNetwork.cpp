@@ -186,13 +186,13 @@ void LineNetwork::processLines(const float* const* x, float* const* out, int n, 
     const lines::Kernels& kernel = fast ? lines::kernels() : lines::plainKernels();
     float* const* lane = lanes.data();
 
-    // Each line's oldest n samples times its gain; samples not yet written since setSize are
-    // silence. Lines read in one piece go through one call.
-    // (Left uninitialised: only the first `whole` entries are read.)
+    // Each line's oldest n samples times its gain into the first filter bank; samples not yet
+    // written since setSize are silence. A line read in one piece goes to the bank straight from
+    // its ring with its gain; the others are gathered (and scaled) in their lane first.
+    // (Left uninitialised: only the entries of existing lanes are read.)
     std::array<const float*, maxLanes> from;
     std::array<float*, maxLanes> to;
     std::array<float, maxLanes> gain;
-    int whole = 0;
     for (int l = 0; l < laneCount; ++l)
     {
         const Line& line = lines[static_cast<std::size_t>(l)];
@@ -200,10 +200,8 @@ void LineNetwork::processLines(const float* const* x, float* const* out, int n, 
         float* dst = lane[l];
         if (line.zeros == 0 && line.position + n <= line.length)
         {
-            from[static_cast<std::size_t>(whole)] = line.data + line.position;
-            to[static_cast<std::size_t>(whole)] = dst;
-            gain[static_cast<std::size_t>(whole)] = g;
-            ++whole;
+            from[static_cast<std::size_t>(l)] = line.data + line.position;
+            gain[static_cast<std::size_t>(l)] = g;
             continue;
         }
         int t = 0;
@@ -220,19 +218,21 @@ void LineNetwork::processLines(const float* const* x, float* const* out, int n, 
         kernel.scale(line.data + p, g, dst + t, first);
         if (t + first < n)
             kernel.scale(line.data, g, dst + t + first, n - t - first);
+        from[static_cast<std::size_t>(l)] = dst;
+        gain[static_cast<std::size_t>(l)] = 1.0f; // exact
     }
-    kernel.scaleLanes(from.data(), gain.data(), to.data(), whole, n);
+    IirBank& firstBank = shelves ? shelfBank : dampingBank;
+    if (fast)
+        firstBank.processScaled(from.data(), gain.data(), lane, 0, laneCount, n);
+    else
+        firstBank.processScaledPlain(from.data(), gain.data(), lane, 0, laneCount, n);
     if (shelves)
     {
         if (fast)
-            shelfBank.process(lane, 0, laneCount, n);
+            dampingBank.process(lane, 0, laneCount, n);
         else
-            shelfBank.processPlain(lane, 0, laneCount, n);
+            dampingBank.processPlain(lane, 0, laneCount, n);
     }
-    if (fast)
-        dampingBank.process(lane, 0, laneCount, n);
-    else
-        dampingBank.processPlain(lane, 0, laneCount, n);
 
     // Unnormalised 16-point Walsh-Hadamard butterfly (the 1/4 is in the line gains), one
     // internal channel at a time.
@@ -244,10 +244,11 @@ void LineNetwork::processLines(const float* const* x, float* const* out, int n, 
         kernel.butterfly(channelLanes, n);
     }
 
-    // Feedback into each line (see prepare for who feeds whom).
+    // Feedback into each line (see prepare for who feeds whom); the lines written in one piece
+    // through one call.
     std::array<const float*, maxLanes> exchanged;
     std::array<const float*, maxLanes> own;
-    whole = 0;
+    int whole = 0;
     for (int l = 0, j = 0; l < laneCount; ++l, j = j + 1 == c ? 0 : j + 1)
     {
         const float* source = lane[feedLane[static_cast<std::size_t>(l)]];

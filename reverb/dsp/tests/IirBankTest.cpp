@@ -110,6 +110,68 @@ TEST(IirBankTest, LanesEqualFloatFiltersBitForBit)
             }
 }
 
+// Input scaled on the way in (out of place): equal to scaling each lane first and then
+// filtering it, on both paths and for every kind of filter, over block lengths.
+TEST(IirBankTest, ScaledInputEqualsScalingFirst)
+{
+    CodePathScope restore;
+    for (const auto path : {vorn::ipp::CodePath::Avx2Fma, vorn::ipp::CodePath::Reference})
+        for (const int kind : {0, 1, 2})
+        {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", path " +
+                         std::to_string(static_cast<int>(path)));
+            vorn::ipp::setCodePath(path);
+            const int lanes = 37;
+            const int order = kind == 2 ? 2 : 1;
+            TestRandom random(static_cast<std::uint64_t>(500 + kind));
+            IirBank fast;
+            IirBank plain;
+            fast.configure(lanes, order);
+            plain.configure(lanes, order);
+            std::vector<IirFilter<float>> filters(static_cast<std::size_t>(lanes));
+            std::vector<float> gains;
+            for (int k = 0; k < lanes; ++k)
+            {
+                const IirCoefficients c = design(kind, random);
+                fast.setCoefficients(k, c);
+                plain.setCoefficients(k, c);
+                filters[static_cast<std::size_t>(k)].setCoefficients(1, c);
+                gains.push_back(static_cast<float>(0.9 * random.next()));
+            }
+            const Signal x = randomSignal(lanes, 1200, 8);
+            Signal a(lanes, 1200);
+            Signal b(lanes, 1200);
+            int position = 0;
+            for (const int n : {64, 1, 37, 512, 586})
+            {
+                std::vector<const float*> in;
+                std::vector<float*> pa, pb;
+                for (int k = 0; k < lanes; ++k)
+                {
+                    in.push_back(x.channelData(k) + position);
+                    pa.push_back(a.mutableChannelData(k) + position);
+                    pb.push_back(b.mutableChannelData(k) + position);
+                }
+                fast.processScaled(in.data(), gains.data(), pa.data(), 0, lanes, n);
+                plain.processScaledPlain(in.data(), gains.data(), pb.data(), 0, lanes, n);
+                position += n;
+            }
+            for (int k = 0; k < lanes; ++k)
+            {
+                Signal lane = x.channel(k);
+                float* v = lane.mutableChannelData(0);
+                for (int t = 0; t < position; ++t)
+                    v[t] *= gains[static_cast<std::size_t>(k)];
+                filters[static_cast<std::size_t>(k)].process(lane, lane);
+                for (int t = 0; t < position; ++t)
+                {
+                    ASSERT_EQ(a.channelData(k)[t], lane.channelData(0)[t]) << k << " " << t;
+                    ASSERT_EQ(b.channelData(k)[t], lane.channelData(0)[t]) << k << " " << t;
+                }
+            }
+        }
+}
+
 TEST(IirBankTest, BadArgumentsRaise)
 {
     IirBank bank;

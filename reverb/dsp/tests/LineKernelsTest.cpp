@@ -45,34 +45,20 @@ TEST(LineKernelsTest, FastPathEqualsPlainLoops)
         for (int t = 0; t < n; ++t)
             ASSERT_EQ(a.channelData(0)[t], b.channelData(0)[t]);
 
-        // The lane forms: lane l of the fast call equals the plain loop on lane l.
+        // The lane form: lane l of the fast call equals the plain loop on lane l.
         const float* src[3] = {x.channelData(0), x.channelData(1), x.channelData(2)};
         const float* rotated[3] = {src[1], src[2], src[0]};
-        const float gains[3] = {0.25f, -0.7071f, 1.0f / 3.0f};
         Signal lanesFast(3, n, 0.0f);
         Signal lanesPlain(3, n, 0.0f);
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            std::vector<float*> f = lanesOf(lanesFast);
-            std::vector<float*> p = lanesOf(lanesPlain);
-            if (pass == 0)
-            {
-                lines::scaleLanes(src, gains, f.data(), 3, n);
-                for (int l = 0; l < 3; ++l)
-                    lines::scalePlain(src[l], gains[l], p[static_cast<std::size_t>(l)], n);
-            }
-            else
-            {
-                lines::feedbackLanes(src, rotated, src, f.data(), 3, n);
-                for (int l = 0; l < 3; ++l)
-                    lines::feedbackPlain(src[l], rotated[l], src[l], p[static_cast<std::size_t>(l)],
-                                         n);
-            }
-            for (int l = 0; l < 3; ++l)
-                for (int t = 0; t < n; ++t)
-                    ASSERT_EQ(lanesFast.channelData(l)[t], lanesPlain.channelData(l)[t])
-                        << pass << " " << l << " " << t;
-        }
+        std::vector<float*> f = lanesOf(lanesFast);
+        std::vector<float*> p = lanesOf(lanesPlain);
+        lines::feedbackLanes(src, rotated, src, f.data(), 3, n);
+        for (int l = 0; l < 3; ++l)
+            lines::feedbackPlain(src[l], rotated[l], src[l], p[static_cast<std::size_t>(l)], n);
+        for (int l = 0; l < 3; ++l)
+            for (int t = 0; t < n; ++t)
+                ASSERT_EQ(lanesFast.channelData(l)[t], lanesPlain.channelData(l)[t])
+                    << l << " " << t;
 
         Signal fast = randomSignal(16, n, 6);
         Signal plain = fast;
