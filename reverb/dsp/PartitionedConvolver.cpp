@@ -327,6 +327,78 @@ void joinPlain(const float* re, const float* im, float* ccs, int n)
     }
 }
 
+// The same sums term after term over all bins (the sums kept in memory, two terms a pass):
+// each load instruction then walks one array from its start, which the prefetchers follow,
+// where the bin-blocked loop above jumps between all the terms' arrays. Every bin adds its
+// terms in the same order with the same operations, so the results are the same bits. For the
+// large levels, whose spectra do not stay in the caches.
+// Term j's products at bins k .. k + 7 added to both outputs' sums.
+VORN_AVX2 inline void addTermPair(const SplitTerms& first, const SplitTerms& second, int j, int k,
+                                  __m256& re0, __m256& im0, __m256& re1, __m256& im1)
+{
+    const __m256 a = _mm256_load_ps(first.xr[j] + k);
+    const __m256 b = _mm256_load_ps(first.xi[j] + k);
+    const __m256 c0 = _mm256_load_ps(first.hr[j] + k);
+    const __m256 d0 = _mm256_load_ps(first.hi[j] + k);
+    const __m256 c1 = _mm256_load_ps(second.hr[j] + k);
+    const __m256 d1 = _mm256_load_ps(second.hi[j] + k);
+    re0 = _mm256_fnmadd_ps(b, d0, _mm256_fmadd_ps(a, c0, re0));
+    im0 = _mm256_fmadd_ps(b, c0, _mm256_fmadd_ps(a, d0, im0));
+    re1 = _mm256_fnmadd_ps(b, d1, _mm256_fmadd_ps(a, c1, re1));
+    im1 = _mm256_fmadd_ps(b, c1, _mm256_fmadd_ps(a, d1, im1));
+}
+
+VORN_AVX2 void sumProductsPairStreamAvx(const SplitTerms& first, const SplitTerms& second,
+                                        float* accRe0, float* accIm0, float* accRe1, float* accIm1,
+                                        int bins)
+{
+    const int count = first.count;
+    for (int k = 0; k < bins; k += 8)
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        _mm256_store_ps(accRe0 + k, zero);
+        _mm256_store_ps(accIm0 + k, zero);
+        _mm256_store_ps(accRe1 + k, zero);
+        _mm256_store_ps(accIm1 + k, zero);
+    }
+    for (int j = 0; j < count; j += 2)
+    {
+        const bool two = j + 1 < count;
+        for (int k = 0; k < bins; k += 8)
+        {
+            __m256 re0 = _mm256_load_ps(accRe0 + k);
+            __m256 im0 = _mm256_load_ps(accIm0 + k);
+            __m256 re1 = _mm256_load_ps(accRe1 + k);
+            __m256 im1 = _mm256_load_ps(accIm1 + k);
+            addTermPair(first, second, j, k, re0, im0, re1, im1);
+            if (two)
+                addTermPair(first, second, j + 1, k, re0, im0, re1, im1);
+            _mm256_store_ps(accRe0 + k, re0);
+            _mm256_store_ps(accIm0 + k, im0);
+            _mm256_store_ps(accRe1 + k, re1);
+            _mm256_store_ps(accIm1 + k, im1);
+        }
+    }
+    float re[2] = {0.0f, 0.0f};
+    float im[2] = {0.0f, 0.0f};
+    for (int j = 0; j < count; ++j)
+    {
+        const float a = first.xr[j][bins];
+        const float b = first.xi[j][bins];
+        re[0] += a * first.hr[j][bins] - b * first.hi[j][bins];
+        im[0] += a * first.hi[j][bins] + b * first.hr[j][bins];
+        re[1] += a * second.hr[j][bins] - b * second.hi[j][bins];
+        im[1] += a * second.hi[j][bins] + b * second.hr[j][bins];
+    }
+    accRe0[bins] = re[0];
+    accIm0[bins] = im[0];
+    accRe1[bins] = re[1];
+    accIm1[bins] = im[1];
+}
+
+// Levels from this partition size on sum their products term after term.
+constexpr int streamLevel = 1024;
+
 bool fastPath()
 {
     return vorn::ipp::codePath() == vorn::ipp::CodePath::Avx2Fma;
@@ -869,7 +941,10 @@ void PartitionedConvolver::computeBlock(Level& level, std::int64_t block)
                            termHi.data() + offset, count};
         float* re1 = sumReal.get() + (size + 32);
         float* im1 = sumImag.get() + (size + 32);
-        sumProductsPairAvx(a, b, sumReal.get(), sumImag.get(), re1, im1, size);
+        if (size >= streamLevel)
+            sumProductsPairStreamAvx(a, b, sumReal.get(), sumImag.get(), re1, im1, size);
+        else
+            sumProductsPairAvx(a, b, sumReal.get(), sumImag.get(), re1, im1, size);
         finish(sumReal.get(), sumImag.get(), level.output.get());
         finish(re1, im1, level.output.get() + size);
         level.block = block;
