@@ -203,38 +203,33 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
         const int untilStep = std::max(1, static_cast<int>(lookahead_) - static_cast<int>(first));
         const int count = std::min({frames - f, chunkFrames, untilStep});
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float* in = inputs[ch] + f;
-            float* x = c.samples[ch] + historyLength;
-            int k = 0;
-            for (; k < count; ++k)
-            {
-                x[k] = in[k];
-            }
-            for (; k % 8 != 0; ++k)
-            {
-                x[k] = 0.0f;
-            }
-        }
+        // With the interpolator, the history from oldest to newest goes ahead of the input;
+        // afterwards the newest twelve samples go back in, at the positions the per-frame
+        // path would have written them to.
+        std::array<float, 24>* const histories[2] = {&historyL_, &historyR_};
+        const unsigned pos = historyPos_;
         if (ispEnabled)
         {
-            // The history from oldest to newest ahead of the input; afterwards the newest twelve
-            // samples go back in, at the positions the per-frame path would have written them.
-            const unsigned pos = historyPos_;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                std::memcpy(c.samples[ch], histories[ch]->data() + pos,
+                            sizeof(c.samples[ch][0]) * historyLength);
+            }
+        }
+        const float* const in[2] = {inputs[0] + f, inputs[1] + f};
+        const detail::Detection d =
+            wideVectors_ ? detail::detectPeaksAvx2(c, in, count, ispEnabled, threshold_)
+                         : detail::detectPeaksSse2(c, in, count, ispEnabled, threshold_);
+        if (ispEnabled)
+        {
             const unsigned next = (pos + static_cast<unsigned>(count)) % historyLength;
-            std::array<float, 24>* histories[2] = {&historyL_, &historyR_};
             for (int ch = 0; ch < 2; ++ch)
             {
                 float* h = histories[ch]->data();
-                float* x = c.samples[ch];
+                const float* x = c.samples[ch] + count;
                 for (int j = 0; j < historyLength; ++j)
                 {
-                    x[j] = h[pos + static_cast<unsigned>(j)];
-                }
-                for (int j = 0; j < historyLength; ++j)
-                {
-                    h[next + static_cast<unsigned>(j)] = x[count + j];
+                    h[next + static_cast<unsigned>(j)] = x[j];
                 }
                 for (unsigned j = 0; j < next; ++j)
                 {
@@ -247,9 +242,6 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
             }
             historyPos_ = static_cast<std::uint8_t>(next);
         }
-        const detail::Detection d = wideVectors_
-                                        ? detail::detectPeaksAvx2(c, count, ispEnabled, threshold_)
-                                        : detail::detectPeaksSse2(c, count, ispEnabled, threshold_);
 
         if (d.guarded == 0)
         {
@@ -295,7 +287,7 @@ template <bool Guarded>
 void LimiterEngine::runEnvelope(const float* peaks, float* envelope, int count,
                                 std::uint64_t guarded)
 {
-    const unsigned n = lookahead_;
+    const std::size_t n = lookahead_;
     const unsigned shortWindow = shortWindow_;
     const unsigned longWindow = longWindow_;
     const float fastRelease = fastRelease_;
@@ -319,7 +311,10 @@ void LimiterEngine::runEnvelope(const float* peaks, float* envelope, int count,
     unsigned sinceTarget = sinceTarget_;
     unsigned shortCount = shortCount_;
     unsigned longCount = longCount_;
-    unsigned i = writeIndex_;
+    std::size_t i = writeIndex_;
+    // The value the last peak is compared with: the envelope itself or a fixed level.
+    bool sourceIsEnvelope = targetSource_ == Target::envelope;
+    float fixedSource = targetSource_ == Target::release ? releaseTarget_ : pendingTarget_;
 
     for (int k = 0; k < count; ++k, ++i)
     {
@@ -335,9 +330,7 @@ void LimiterEngine::runEnvelope(const float* peaks, float* envelope, int count,
         ++sinceTarget;
 
         // 4. Target choice.
-        const float source = targetSource_ == Target::envelope  ? e
-                             : targetSource_ == Target::release ? releaseTarget_
-                                                                : pendingTarget_;
+        const float source = sourceIsEnvelope ? e : fixedSource;
         if (sinceTarget > n || lastPeak > source) [[unlikely]]
         {
             const float h = e;
@@ -424,6 +417,8 @@ void LimiterEngine::runEnvelope(const float* peaks, float* envelope, int count,
             {
                 targetLevel = holdLevel_;
             }
+            sourceIsEnvelope = targetSource_ == Target::envelope;
+            fixedSource = targetSource_ == Target::release ? releaseTarget_ : pendingTarget_;
         }
 
         // 5. Short window.

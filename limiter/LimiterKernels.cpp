@@ -29,7 +29,10 @@ struct Sse2
     static F orF(F a, F b) { return _mm_or_ps(a, b); }
     static F andNot(F mask, F v) { return _mm_andnot_ps(mask, v); }
     static I andI(I a, I b) { return _mm_and_si128(a, b); }
-    static I magnitude(F v) { return _mm_and_si128(_mm_castps_si128(v), _mm_set1_epi32(0x7fffffff)); }
+    static I magnitude(F v)
+    {
+        return _mm_and_si128(_mm_castps_si128(v), _mm_set1_epi32(0x7fffffff));
+    }
     static I greater(I a, I b) { return _mm_cmpgt_epi32(a, b); }
     static I select(I mask, I a, I b)
     {
@@ -38,7 +41,37 @@ struct Sse2
     static I maxBits(I a, I b) { return select(_mm_cmpgt_epi32(a, b), a, b); }
     static unsigned moveMask(F v) { return static_cast<unsigned>(_mm_movemask_ps(v)); }
     // All ones in the lanes below n.
-    static I lanesBelow(int n) { return _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3)); }
+    static I lanesBelow(int n)
+    {
+        return _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
+    }
+    static F blend(I mask, F a, F b)
+    {
+        return floats(select(mask, _mm_castps_si128(a), _mm_castps_si128(b)));
+    }
+    // The first n (at least 1) values from p, zeros after them; stores the first n lanes.
+    static F loadPart(const float* p, int n)
+    {
+        if (n >= width)
+        {
+            return loadu(p);
+        }
+        alignas(16) float v[width] = {};
+        for (int j = 0; j < n; ++j)
+        {
+            v[j] = p[j];
+        }
+        return load(v);
+    }
+    static void storePart(float* p, F v, int n)
+    {
+        alignas(16) float w[width];
+        store(w, v);
+        for (int j = 0; j < n; ++j)
+        {
+            p[j] = w[j];
+        }
+    }
     static int horizontalMaxBits(I v)
     {
         v = maxBits(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -58,9 +91,10 @@ struct Sse2
 
 } // namespace
 
-Detection detectPeaksSse2(Chunk& c, int count, bool interpolate, float threshold)
+Detection detectPeaksSse2(Chunk& c, const float* const inputs[2], int count, bool interpolate,
+                          float threshold)
 {
-    return detectPeaks<Sse2>(c, count, interpolate, threshold);
+    return detectPeaks<Sse2>(c, inputs, count, interpolate, threshold);
 }
 
 void applyGainSse2(Chunk& c, int count, double outputGain, float* const lines[2],

@@ -21,7 +21,7 @@ inline constexpr int historyLength = 12;
 struct Chunk
 {
     // Per channel: the oversampler history (oldest first), then the chunk's input samples,
-    // padded with zeros to whole vectors.
+    // padded with zeros to whole vectors (not aligned to them).
     alignas(32) float samples[2][historyLength + chunkFrames];
     // Detector peak of each frame in internal units, after the guard.
     alignas(32) float peak[chunkFrames];
@@ -39,9 +39,12 @@ struct Detection
     float meter[2];        // largest channel peak of the chunk (full scale, after the guard)
 };
 
-// Fills peak and entering for `count` frames (1..chunkFrames) from samples.
-Detection detectPeaksSse2(Chunk& c, int count, bool interpolate, float threshold);
-Detection detectPeaksAvx2(Chunk& c, int count, bool interpolate, float threshold);
+// Copies `count` frames (1..chunkFrames) of input into samples behind the history (which the
+// caller has filled when interpolating), then fills peak and entering.
+Detection detectPeaksSse2(Chunk& c, const float* const inputs[2], int count, bool interpolate,
+                          float threshold);
+Detection detectPeaksAvx2(Chunk& c, const float* const inputs[2], int count, bool interpolate,
+                          float threshold);
 
 // Output of `count` frames: lines[ch][k] leaves as outputs[ch][k] = y x U x float(1 / E[k])
 // (in double) and c.entering[ch][k] takes its place in the line.
@@ -71,8 +74,7 @@ static inline int floatBits(float v)
 // sum); its sums start from zero, which can only change the sign of a zero sum, and the
 // magnitude drops the sign. Peaks are magnitudes or NaN, so as integers they order like their
 // values and a NaN sorts above infinity: the integer maximum is the maximum that keeps a NaN.
-template <class V>
-inline typename V::I interpolatedPeaks(const float* x)
+template <class V> inline typename V::I interpolatedPeaks(const float* x)
 {
     using F = typename V::F;
     F tap[historyLength];
@@ -96,10 +98,20 @@ inline typename V::I interpolatedPeaks(const float* x)
 }
 
 template <class V>
-inline Detection detectPeaks(Chunk& c, int count, bool interpolate, float threshold)
+inline Detection detectPeaks(Chunk& c, const float* const inputs[2], int count, bool interpolate,
+                             float threshold)
 {
     using F = typename V::F;
     using I = typename V::I;
+    // The input, then zeros up to whole vectors.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* x = c.samples[ch] + historyLength;
+        for (int k = 0; k < count; k += V::width)
+        {
+            V::storeu(x + k, V::loadPart(inputs[ch] + k, count - k));
+        }
+    }
     const I limit = V::setBits(floatBits(guardLimit));
     const F scale = V::set(toInternal);
     const F guardPeak = V::set(threshold);
@@ -120,7 +132,7 @@ inline Detection detectPeaks(Chunk& c, int count, bool interpolate, float thresh
             }
             else
             {
-                sample[ch] = V::load(x);
+                sample[ch] = V::loadu(x);
                 channel[ch] = V::magnitude(sample[ch]);
             }
         }
@@ -160,36 +172,24 @@ inline void applyGain(Chunk& c, int count, double outputGain, float* const lines
     int k = 0;
     for (; k + V::width <= count; k += V::width)
     {
+        const auto e = V::load(c.envelope + k);
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto y = V::loadu(lines[ch] + k);
             V::storeu(lines[ch] + k, V::load(c.entering[ch] + k));
-            V::storeu(outputs[ch] + k, V::gain(y, V::load(c.envelope + k), u));
+            V::storeu(outputs[ch] + k, V::gain(y, e, u));
         }
     }
-    if (k == count)
+    if (k < count)
     {
-        return;
-    }
-    // The last frames through one padded vector: samples 0 and E = 32 in the padding.
-    alignas(32) float y[2][V::width] = {};
-    alignas(32) float e[V::width];
-    const int rest = count - k;
-    for (int j = 0; j < V::width; ++j)
-    {
-        e[j] = j < rest ? c.envelope[k + j] : 32.0f;
-    }
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        for (int j = 0; j < rest; ++j)
+        // The last frames: lanes past the end hold E = 32 and samples 0, and are not stored.
+        const int rest = count - k;
+        const auto e = V::blend(V::lanesBelow(rest), V::load(c.envelope + k), V::set(32.0f));
+        for (int ch = 0; ch < 2; ++ch)
         {
-            y[ch][j] = lines[ch][k + j];
-            lines[ch][k + j] = c.entering[ch][k + j];
-        }
-        V::store(y[ch], V::gain(V::load(y[ch]), V::load(e), u));
-        for (int j = 0; j < rest; ++j)
-        {
-            outputs[ch][k + j] = y[ch][j];
+            const auto y = V::loadPart(lines[ch] + k, rest);
+            V::storePart(lines[ch] + k, V::load(c.entering[ch] + k), rest);
+            V::storePart(outputs[ch] + k, V::gain(y, e, u), rest);
         }
     }
 }

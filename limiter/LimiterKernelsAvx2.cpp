@@ -43,6 +43,14 @@ struct Avx2
     {
         return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     }
+    static F blend(I mask, F a, F b) { return _mm256_blendv_ps(b, a, floats(mask)); }
+    // The first n (at least 1) values from p, zeros after them; stores the first n lanes.
+    // Masked lanes are not touched in memory.
+    static F loadPart(const float* p, int n)
+    {
+        return n >= width ? loadu(p) : _mm256_maskload_ps(p, lanesBelow(n));
+    }
+    static void storePart(float* p, F v, int n) { _mm256_maskstore_ps(p, lanesBelow(n), v); }
     static int horizontalMaxBits(I v)
     {
         __m128i m = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -66,9 +74,10 @@ struct Avx2
 
 } // namespace
 
-Detection detectPeaksAvx2(Chunk& c, int count, bool interpolate, float threshold)
+Detection detectPeaksAvx2(Chunk& c, const float* const inputs[2], int count, bool interpolate,
+                          float threshold)
 {
-    return detectPeaks<Avx2>(c, count, interpolate, threshold);
+    return detectPeaks<Avx2>(c, inputs, count, interpolate, threshold);
 }
 
 void applyGainAvx2(Chunk& c, int count, double outputGain, float* const lines[2],
