@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vorn::limiter
 {
@@ -295,6 +296,8 @@ void LimiterEngine::runEnvelope(const float* peaks, float* envelope, int count,
     const float slowFall = slowFall_;
     const float quietLevel = quietLevel_;
     const bool sustained = sustained_;
+    // Unguarded, p is a finite level, so "sustained or p above the quiet level" is one test.
+    const float quietLimit = sustained ? -std::numeric_limits<float>::infinity() : quietLevel;
     float* const peakLine = peakLine_.data();
     float* const floorLine = floorLine_.data();
 
@@ -525,7 +528,7 @@ void LimiterEngine::runEnvelope(const float* peaks, float* envelope, int count,
             {
                 slowEnvelope = (w - v) * slowRise + v;
             }
-            else if (sustained || p > quietLevel)
+            else if (Guarded ? sustained || p > quietLevel : p > quietLimit)
             {
                 slowEnvelope = (w - v) * slowFall + v;
             }
