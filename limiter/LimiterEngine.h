@@ -75,6 +75,11 @@ public:
     float slowRise() const { return slowRise_; }
     float slowFall() const { return slowFall_; }
     float gainEnvelope() const { return gainEnvelope_; }
+    float targetLevel() const { return targetLevel_; }
+    float adaptiveThreshold() const { return adaptiveThreshold_; }
+    float adaptiveFloor() const { return adaptiveFloor_; }
+    float slowEnvelope() const { return slowEnvelope_; }
+    float peakLevel() const { return peakLevel_; }
     // Capacity of each delay line; constant for the engine's life.
     std::size_t lineCapacity() const { return lineL_.capacity(); }
     // Address of the first delay line's storage (stays fixed for the engine's life).
