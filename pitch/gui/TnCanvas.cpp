@@ -1,7 +1,7 @@
 // Drawing surface: fills, blended copies, text through GDI, supersampled lines and discs.
-#include "pitch/framework/TnCanvas.h"
+#include "pitch/gui/TnCanvas.h"
 
-#include "pitch/framework/TnFontResource.h"
+#include "pitch/gui/TnFontResource.h"
 
 #include <algorithm>
 #include <cmath>

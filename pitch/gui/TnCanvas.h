@@ -2,7 +2,7 @@
 // clip rectangle that is also the origin of all drawing coordinates.
 #pragma once
 
-#include "pitch/framework/TnPixelImage.h"
+#include "pitch/gui/TnPixelImage.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdint>

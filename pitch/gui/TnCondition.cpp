@@ -1,5 +1,5 @@
 // Skin checks and condition lists.
-#include "pitch/framework/TnCondition.h"
+#include "pitch/gui/TnCondition.h"
 
 #include "pitch/framework/TnEffect.h"
 

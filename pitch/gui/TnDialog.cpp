@@ -1,5 +1,5 @@
 // Modal dialogs through the framework's dialog procedure.
-#include "pitch/framework/TnDialog.h"
+#include "pitch/gui/TnDialog.h"
 
 using namespace vorn::win32;
 

@@ -1,7 +1,7 @@
 // Modal dialog base: runs a dialog template through the framework's dialog procedure.
 #pragma once
 
-#include "pitch/framework/TnWindow.h"
+#include "pitch/gui/TnWindow.h"
 
 class TnDialog : public TnWindow
 {

@@ -1,10 +1,10 @@
 // In-place parameter text entry and the keyboard hook that keeps keys from the host.
-#include "pitch/framework/TnEditBox.h"
+#include "pitch/gui/TnEditBox.h"
 
-#include "pitch/framework/TnEditorView.h"
-#include "pitch/framework/TnEditorWindow.h"
+#include "pitch/gui/TnEditorView.h"
+#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/framework/TnEffect.h"
-#include "pitch/framework/TnFontResource.h"
+#include "pitch/gui/TnFontResource.h"
 #include "pitch/framework/TnParam.h"
 
 using namespace vorn::win32;

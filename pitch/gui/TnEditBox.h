@@ -2,7 +2,7 @@
 // it loses the focus, and cancels on Escape.
 #pragma once
 
-#include "pitch/framework/TnSubclassedWindow.h"
+#include "pitch/gui/TnSubclassedWindow.h"
 
 class TnEditorView;
 class TnFontResource;

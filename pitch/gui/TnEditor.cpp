@@ -1,9 +1,9 @@
 // The VST 2 editor over the view and its window.
-#include "pitch/framework/TnEditor.h"
+#include "pitch/gui/TnEditor.h"
 
-#include "pitch/framework/TnEditorWindow.h"
+#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/framework/TnEffect.h"
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnView.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 // The editor window: canvas copy on paint, mouse routing to the view, cursor kinds.
-#include "pitch/framework/TnEditorWindow.h"
+#include "pitch/gui/TnEditorWindow.h"
 
-#include "pitch/framework/TnEditorView.h"
+#include "pitch/gui/TnEditorView.h"
 
 using namespace vorn::win32;
 

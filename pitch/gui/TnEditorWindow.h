@@ -1,9 +1,9 @@
 // The editor's child window: shows the view's canvas and feeds the view mouse input.
 #pragma once
 
-#include "pitch/framework/TnCanvas.h"
-#include "pitch/framework/TnEditBox.h"
-#include "pitch/framework/TnRegisteredWindow.h"
+#include "pitch/gui/TnCanvas.h"
+#include "pitch/gui/TnEditBox.h"
+#include "pitch/gui/TnRegisteredWindow.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // File-name dialogs.
-#include "pitch/framework/TnFileDialog.h"
+#include "pitch/gui/TnFileDialog.h"
 
-#include "pitch/framework/TnWindow.h"
+#include "pitch/gui/TnWindow.h"
 
 using namespace vorn::win32;
 

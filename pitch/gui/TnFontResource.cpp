@@ -1,5 +1,5 @@
 // Font resources over CreateFontIndirectA.
-#include "pitch/framework/TnFontResource.h"
+#include "pitch/gui/TnFontResource.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Frame copies from an image strip.
-#include "pitch/framework/TnImageResource.h"
+#include "pitch/gui/TnImageResource.h"
 
-#include "pitch/framework/TnCanvas.h"
+#include "pitch/gui/TnCanvas.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // An image resource: a decoded image cut into a grid of equal frames, numbered row by row.
 #pragma once
 
-#include "pitch/framework/TnPixelImage.h"
-#include "pitch/framework/TnResource.h"
+#include "pitch/gui/TnPixelImage.h"
+#include "pitch/gui/TnResource.h"
 
 #include <memory>
 

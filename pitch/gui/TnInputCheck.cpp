@@ -1,11 +1,11 @@
 // Control base and the shared knob, switch, radio, button, page and command behaviour.
-#include "pitch/framework/TnInputCheck.h"
+#include "pitch/gui/TnInputCheck.h"
 
-#include "pitch/framework/TnCanvas.h"
+#include "pitch/gui/TnCanvas.h"
 #include "pitch/framework/TnEffect.h"
 #include "pitch/framework/TnParam.h"
 #include "pitch/framework/TnUtilities.h"
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnView.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // GUI thread only.
 #pragma once
 
-#include "pitch/framework/TnCondition.h"
+#include "pitch/gui/TnCondition.h"
 #include "pitch/framework/TnObject.h"
-#include "pitch/framework/TnPixelImage.h"
+#include "pitch/gui/TnPixelImage.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // PNG decoder: chunk walk, zlib/deflate inflate (RFC 1950/1951), unfiltering and conversion.
-#include "pitch/framework/TnPngDecoder.h"
+#include "pitch/gui/TnPngDecoder.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 // PNG decoder with its own zlib/deflate inflater (PNG: ISO/IEC 15948; RFC 1950, RFC 1951).
 #pragma once
 
-#include "pitch/framework/TnPixelImage.h"
+#include "pitch/gui/TnPixelImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Windows of the framework's registered class.
-#include "pitch/framework/TnRegisteredWindow.h"
+#include "pitch/gui/TnRegisteredWindow.h"
 
 #include <cstdio>
 

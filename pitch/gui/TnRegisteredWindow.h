@@ -1,7 +1,7 @@
 // A window of the framework's own window class (one class per module and window procedure).
 #pragma once
 
-#include "pitch/framework/TnWindow.h"
+#include "pitch/gui/TnWindow.h"
 
 class TnRegisteredWindow : public TnWindowMaker, public TnWindow
 {

@@ -1,5 +1,5 @@
 // Resource names: 25 characters.
-#include "pitch/framework/TnResource.h"
+#include "pitch/gui/TnResource.h"
 
 #include <cstring>
 

@@ -1,17 +1,17 @@
 // Skin script interpreter, resources and image loaders.
-#include "pitch/framework/TnSkin.h"
+#include "pitch/gui/TnSkin.h"
 
 #include "pitch/framework/TnDataBlock.h"
 #include "pitch/framework/TnEffect.h"
 #include "pitch/framework/TnEffectCommand.h"
-#include "pitch/framework/TnFontResource.h"
-#include "pitch/framework/TnImageResource.h"
-#include "pitch/framework/TnPngDecoder.h"
+#include "pitch/gui/TnFontResource.h"
+#include "pitch/gui/TnImageResource.h"
+#include "pitch/gui/TnPngDecoder.h"
 #include "pitch/framework/TnResources.h"
 #include "pitch/framework/TnTokenizer.h"
 #include "pitch/framework/TnUtilities.h"
-#include "pitch/framework/TnView.h"
-#include "pitch/framework/TnWinFace.h"
+#include "pitch/gui/TnView.h"
+#include "pitch/gui/TnWinFace.h"
 
 #include <cstdio>
 #include <cstring>

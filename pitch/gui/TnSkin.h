@@ -2,10 +2,10 @@
 // resources, checks, conditions and controls; image loaders and fonts installed from memory.
 #pragma once
 
-#include "pitch/framework/TnCanvas.h"
-#include "pitch/framework/TnInputCheck.h"
-#include "pitch/framework/TnPixelImage.h"
-#include "pitch/framework/TnResource.h"
+#include "pitch/gui/TnCanvas.h"
+#include "pitch/gui/TnInputCheck.h"
+#include "pitch/gui/TnPixelImage.h"
+#include "pitch/gui/TnResource.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // Standard controls taken over by the framework's window procedure.
-#include "pitch/framework/TnSubclassedWindow.h"
+#include "pitch/gui/TnSubclassedWindow.h"
 
 using namespace vorn::win32;
 

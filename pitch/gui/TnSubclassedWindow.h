@@ -1,7 +1,7 @@
 // A standard control whose window procedure is taken over by the framework.
 #pragma once
 
-#include "pitch/framework/TnWindow.h"
+#include "pitch/gui/TnWindow.h"
 
 class TnSubclassedWindow : public TnWindowMaker, public TnWindow
 {

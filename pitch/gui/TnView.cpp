@@ -1,9 +1,9 @@
 // The editor's view: repaint rule, background and footer, mouse routing.
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnView.h"
 
 #include "pitch/framework/TnEffect.h"
-#include "pitch/framework/TnImageResource.h"
-#include "pitch/framework/TnInputCheck.h"
+#include "pitch/gui/TnImageResource.h"
+#include "pitch/gui/TnInputCheck.h"
 #include "pitch/framework/TnUtilities.h"
 
 #include <algorithm>

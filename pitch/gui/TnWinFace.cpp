@@ -1,5 +1,5 @@
 // Registry of fonts installed from memory.
-#include "pitch/framework/TnWinFace.h"
+#include "pitch/gui/TnWinFace.h"
 
 TnWinFace::TnWinFace(const char* faceName, vorn::win32::HANDLE fonts) : handle(fonts)
 {

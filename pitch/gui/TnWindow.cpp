@@ -1,5 +1,5 @@
 // Message dispatch, the window and dialog procedures, and window helpers.
-#include "pitch/framework/TnWindow.h"
+#include "pitch/gui/TnWindow.h"
 
 #include <exception>
 

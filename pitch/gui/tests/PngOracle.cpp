@@ -1,5 +1,5 @@
 // libpng/zlib reference helpers for the decoder tests and the fuzzer.
-#include "pitch/framework/tests/PngOracle.h"
+#include "pitch/gui/tests/PngOracle.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -1,9 +1,9 @@
 // Drawing surface: pixel checks of fills, blits, lines, discs, clipping, frames and text.
-#include "pitch/framework/TnCanvas.h"
-#include "pitch/framework/TnFontResource.h"
-#include "pitch/framework/TnImageResource.h"
-#include "pitch/framework/TnWinFace.h"
-#include "pitch/framework/tests/PngOracle.h"
+#include "pitch/gui/TnCanvas.h"
+#include "pitch/gui/TnFontResource.h"
+#include "pitch/gui/TnImageResource.h"
+#include "pitch/gui/TnWinFace.h"
+#include "pitch/gui/tests/PngOracle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // TnPngDecoder against libpng on generated and installed images, and on hostile input.
-#include "pitch/framework/TnPngDecoder.h"
-#include "pitch/framework/tests/PngOracle.h"
+#include "pitch/gui/TnPngDecoder.h"
+#include "pitch/gui/tests/PngOracle.h"
 
 #include <gtest/gtest.h>
 

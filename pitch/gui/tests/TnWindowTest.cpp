@@ -1,10 +1,10 @@
 // Window framework on the headless back end: dispatch, registration, subclassing, the editor
 // window's mouse routing and the text entry, dialogs.
-#include "pitch/framework/TnDialog.h"
-#include "pitch/framework/TnEditorView.h"
-#include "pitch/framework/TnEditorWindow.h"
+#include "pitch/gui/TnDialog.h"
+#include "pitch/gui/TnEditorView.h"
+#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/framework/TnEffect.h"
-#include "pitch/framework/TnFontResource.h"
+#include "pitch/gui/TnFontResource.h"
 #include "pitch/framework/TnRangeParam.h"
 #include "platform/win32/Win32Platform.h"
 
