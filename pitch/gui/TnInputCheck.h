@@ -70,6 +70,8 @@ protected:
     double stored(int index) const;
     double defaultValue(int index) const;
     void setValue(int index, double value);
+    // A click that resets to the default: Shift, or Control as the information page says.
+    static bool resetClick(bool shift, bool control) { return shift || control; }
 
     std::unique_ptr<TnPixelImage> snapshot;
     TnCondition conditions;

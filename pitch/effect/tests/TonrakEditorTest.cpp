@@ -11,6 +11,7 @@
 #include "pitch/gui/TnEditorWindow.h"
 #include "pitch/gui/TnImageResource.h"
 #include "pitch/framework/TnMemoryReader.h"
+#include "pitch/framework/TnParam.h"
 #include "pitch/framework/TnResources.h"
 #include "pitch/gui/TnSkinControls.h"
 #include "pitch/framework/TnUtilities.h"
@@ -424,6 +425,52 @@ TEST_F(EditorTest, KnobDragsAndShiftClickSetsDefault)
     EXPECT_NEAR(effect->getParamPlain(TonrakEffect::kAmount), 100.0, 1e-9);
     EXPECT_EQ(count(audioMasterBeginEdit), 1);
     EXPECT_EQ(count(audioMasterEndEdit), 1);
+}
+
+// The information page tells users to Control-click for defaults; Shift-click does the same.
+// Both give the default and bracket it with begin and end, except note buttons (no host calls).
+TEST_F(EditorTest, ShiftOrControlClickSetsTheDefault)
+{
+    struct Case
+    {
+        const char* control; // at 0,0 of 40 x 80
+        int index;
+        double other;       // not the default, nor where a plain click would take it
+        int clickY;         // on the slider's thumb at that value
+        int edits;          // begin and end calls each
+    };
+    const Case cases[] = {
+        {"TnPotDot CorAmt glass 11 red", TonrakEffect::kAmount, 0.2, 20, 1},
+        {"TnSlide Gate strip glass 0 0 10 10", TonrakEffect::kGate, 0.5, 23 + 10, 1},
+        {"TnHlSwitch Note03 4 4 12 12 red green glass", TonrakEffect::kNote00 + 3, 0.6, 20, 1},
+        {"TnHlRadio MidiMode 1 1 4 4 12 12 red green glass", TonrakEffect::kMidiMode, 0.75, 20,
+         1},
+        {"TnHlNoteBtn 3 4 4 12 12 red green glass", TonrakEffect::kNote00 + 3, 0.6, 20, 0},
+    };
+    for (const Case& c : cases)
+        for (WPARAM keys : {WPARAM(MK_SHIFT), WPARAM(MK_CONTROL)})
+        {
+            SCOPED_TRACE(std::string(c.control) + (keys == MK_SHIFT ? " shift" : " control"));
+            TnView* view =
+                open("Init 200 100 1\n" + kResources + "AddControl 1 0 0 40 80 " + c.control + "\n");
+            ASSERT_NE(view, nullptr);
+            TnParam* param = effect->parameter(c.index);
+            ASSERT_NE(param, nullptr);
+            effect->setParamNormalised(c.index, c.other);
+            ASSERT_NE(effect->getParameter(c.index), float(param->getNormalised()));
+            gCalls.clear();
+            click(20, c.clickY, keys);
+            EXPECT_FLOAT_EQ(effect->getParameter(c.index), float(param->getNormalised()));
+            EXPECT_EQ(count(audioMasterBeginEdit), c.edits);
+            EXPECT_EQ(count(audioMasterEndEdit), c.edits);
+            EXPECT_EQ(view->capturedIndex(), -1);
+            editor->close();
+            pump();
+            effect->setEditor(nullptr);
+            delete editor;
+            editor = nullptr;
+            effect = std::make_unique<TonrakEffect>(recordingHost);
+        }
 }
 
 TEST_F(EditorTest, ShiftDragIsTenTimesFiner)
