@@ -816,6 +816,60 @@ TEST_F(EditorTest, PitchGraphDrawsLanesAndDetectedPitch)
     EXPECT_EQ(TonrakGraph::rowOf(-1.0, 120), -1);
 }
 
+// B sits at the top of the graph and C at the bottom: a voice stepping from B up to C draws
+// short stubs at both edges in the column of the step, never a line across the graph.
+TEST_F(EditorTest, PitchGraphWrapsFromBToCWithStubsAtBothEdges)
+{
+    TnView* view =
+        open("Init 160 120 1\nBackgroundCol 0 0 0\n"
+             "AddResource clear RGBAColour 0 0 0 0\n"
+             "AddResource lane RGBColour 0 0 255\n"
+             "AddResource edge RGBColour 0 255 0\n"
+             "AddResource detected RGBColour 255 0 0\n"
+             "AddResource corrected RGBColour 255 255 0\n"
+             "AddControl 1 0 0 160 120 TonrakGraph clear lane edge detected corrected\n");
+    ASSERT_NE(view, nullptr);
+    const double rate = effect->getSampleRate();
+    std::vector<float> in(512), left(512), right(512);
+    double phase = 0.0;
+    for (int block = 0; block < int(2 * rate / 512); ++block)
+    {
+        const double semis = block * 512 < rate ? 2.0 : 3.0; // B for a second, then C
+        const double f = 440.0 * std::pow(2.0, semis / 12.0) / 2.0;
+        for (int i = 0; i < 512; ++i)
+        {
+            in[size_t(i)] = float(0.5 * std::sin(phase));
+            phase += 2 * std::numbers::pi * f / rate;
+        }
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        effect->processReplacing(inputs, outputs, 512);
+    }
+    view->invalidateAll();
+    pump();
+    platform::Image shot = platform::screenshot(editor->editorWindow()->handle());
+    ASSERT_EQ(TonrakGraph::rowOf(2.0, 120), 4);   // B
+    ASSERT_EQ(TonrakGraph::rowOf(3.0, 120), 114); // C
+    auto trace = [&](int x, int y)
+    {
+        const uint32_t p = shot.pixels[size_t(y) * shot.width + x] & 0xFFFFFF;
+        return p == 0xFF0000 || p == 0xFFFF00;
+    };
+    int stubColumns = 0, traceColumns = 0;
+    for (int x = 0; x < 160; ++x)
+    {
+        bool any = false;
+        for (int y = 0; y < 120; ++y)
+            any = any || trace(x, y);
+        traceColumns += any;
+        stubColumns += trace(x, 0) && trace(x, 119);
+        for (int y = 30; y < 90; ++y)
+            ASSERT_FALSE(trace(x, y)) << "a trace across the middle at " << x << "," << y;
+    }
+    EXPECT_GT(traceColumns, 40); // both notes were drawn
+    EXPECT_GE(stubColumns, 1);
+}
+
 // ---- Refresh and the editor as a host sees it -------------------------------------------------
 
 TEST_F(EditorTest, RefreshIsThrottledAndAllocatesNothing)
