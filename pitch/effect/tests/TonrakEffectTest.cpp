@@ -212,6 +212,41 @@ TEST(TonrakEffectTest, SpeakerArrangementsChooseTheLoop)
     EXPECT_FLOAT_EQ(l[20 + 442], 0.0f);
 }
 
+// Whatever arrangement the host chose, every output buffer it hands over is written, in float
+// and double processing, and both carry the same signal.
+TEST(TonrakEffectTest, EveryOutputIsWrittenForEveryArrangement)
+{
+    for (int inputs : {1, 2})
+        for (int outputs : {1, 2})
+        {
+            SCOPED_TRACE(std::to_string(inputs) + " in, " + std::to_string(outputs) + " out");
+            auto e = makeEffect();
+            VstSpeakerArrangement in = {}, out = {};
+            in.numChannels = inputs;
+            out.numChannels = outputs;
+            ASSERT_TRUE(e->setSpeakerArrangement(&in, &out));
+            ASSERT_EQ(e->getAeffect()->numOutputs, 2);
+            const int frames = 600;
+            std::vector<float> source(frames), l(frames, NAN), r(frames, NAN);
+            std::vector<double> dsource(frames), dl(frames, NAN), dr(frames, NAN);
+            for (int i = 0; i < frames; ++i)
+                dsource[size_t(i)] = source[size_t(i)] = float(0.5 * std::sin(0.05 * i));
+            float* fin[2] = {source.data(), source.data()};
+            float* fout[2] = {l.data(), r.data()};
+            e->processReplacing(fin, fout, frames);
+            double* din[2] = {dsource.data(), dsource.data()};
+            double* dout[2] = {dl.data(), dr.data()};
+            e->processDoubleReplacing(din, dout, frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                ASSERT_FALSE(std::isnan(l[size_t(i)])) << i;
+                ASSERT_EQ(l[size_t(i)], r[size_t(i)]) << i;
+                ASSERT_FALSE(std::isnan(dl[size_t(i)])) << i;
+                ASSERT_EQ(dl[size_t(i)], dr[size_t(i)]) << i;
+            }
+        }
+}
+
 // Changing any one parameter re-applies all 25 to the engine. Oracle: an effect whose engine was
 // given other settings behind its back sounds like an untouched twin again once one parameter
 // changes on both. Each of those settings alone changes the sound, so none can be left out.
