@@ -917,6 +917,31 @@ TEST_F(EditorTest, BuiltInEditorThroughTheDispatcher)
     EXPECT_EQ(shot.height, 437);
     EXPECT_TRUE(writePng("tonrak_editor.png", shot));
 
+    // The picture names the controls: light text on the dark ground in the label box above a
+    // dial (64 x 14 from 12 left of it and 15 above), beside a note button and on the page
+    // selectors; the two dials that both show "0 cents" carry different names.
+    auto bright = [&](int x0, int y0, int w, int h)
+    {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+            {
+                const uint32_t p = shot.pixels[size_t(y) * shot.width + x];
+                n += std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) >= 140;
+            }
+        return n;
+    };
+    EXPECT_GT(bright(290 - 12, 90 - 15, 64, 14), 20); // "Min Freq"
+    EXPECT_GT(bright(199, 33, 30, 14), 5);            // "B" beside the top note button
+    EXPECT_GT(bright(83, 406, 64, 16), 10);           // "Info"
+    EXPECT_EQ(bright(242, 75, 14, 14), 0);             // the ground between them stays dark
+    int differing = 0;
+    for (int y = 350 - 15; y < 350 - 1; ++y)
+        for (int x = 0; x < 64; ++x)
+            differing += shot.pixels[size_t(y) * shot.width + 285 - 12 + x] !=
+                         shot.pixels[size_t(y) * shot.width + 350 - 12 + x];
+    EXPECT_GT(differing, 20); // "Pitch Bend" and "Vibrato"
+
     // The scale button shows only while MIDI mode is off; program 5 turns it on.
     auto* command = static_cast<TnInputCheck*>(view->control(3));
     EXPECT_TRUE(view->isShown(*command));

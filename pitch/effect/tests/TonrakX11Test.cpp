@@ -173,6 +173,45 @@ TEST(TonrakX11Test, EditorInsideAForeignWindow)
     ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
 }
 
+// Control-click on a dial, as the information page says, gives its default under X11 too.
+TEST(TonrakX11Test, ControlClickResetsADial)
+{
+    xcb_connection_t* c = connectDisplay();
+    if (c == nullptr)
+        GTEST_SKIP() << "no X display";
+    xcb_window_t frame = makeHostFrame(c);
+    const std::string id = std::to_string(frame);
+    {
+        std::string error;
+        auto plugin = vorn::host::Plugin::load(TONRAK_PATH, {}, &error);
+        ASSERT_NE(plugin, nullptr) << error;
+        const VstInt32 gate = plugin->findParameter("Gate");
+        ASSERT_GE(gate, 0);
+        plugin->setParameter(gate, 0.9f);
+        ASSERT_EQ(plugin->paramDisplay(gate), "-17");
+        ASSERT_EQ(plugin->openEditor(reinterpret_cast<void*>(uintptr_t(frame))), 1);
+        auto idle = [&](int ms)
+        {
+            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (std::chrono::steady_clock::now() < end)
+            {
+                plugin->idleEditor();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        };
+        idle(200);
+        // The Gate dial (420,90 40 x 40).
+        ASSERT_TRUE(run("xdotool mousemove --window " + id +
+                        " 440 110 keydown ctrl click 1 keyup ctrl"));
+        idle(300);
+        EXPECT_EQ(plugin->paramDisplay(gate), "-50");
+        plugin->closeEditor();
+    }
+    xcb_destroy_window(c, frame);
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
 // Typing a value into the built module, as a user does in a host: click the value text, type,
 // then end the entry with a key or a click elsewhere. The host sees the change as automation.
 struct TypingCase
