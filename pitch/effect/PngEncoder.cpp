@@ -20,7 +20,7 @@ void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<s
 } // namespace
 
 std::vector<std::uint8_t> encodePng(int width, int height, int channels,
-                                    const std::vector<std::uint8_t>& samples)
+                                    const std::vector<std::uint8_t>& samples, int level)
 {
     const size_t row = size_t(width) * size_t(channels);
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
@@ -43,7 +43,7 @@ std::vector<std::uint8_t> encodePng(int width, int height, int channels,
     }
     uLongf size = compressBound(uLong(raw.size()));
     std::vector<std::uint8_t> packed(size);
-    if (compress2(packed.data(), &size, raw.data(), uLong(raw.size()), 9) != Z_OK)
+    if (compress2(packed.data(), &size, raw.data(), uLong(raw.size()), level) != Z_OK)
         return {};
     packed.resize(size);
     chunk(out, "IDAT", packed);
