@@ -2,12 +2,12 @@
 #include "pitch/effect/TonrakEffect.h"
 
 #include "pitch/effect/ScaleDialog.h"
-#include "pitch/gui/TnEditor.h"
-#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/framework/TnEffectCommand.h"
 #include "pitch/framework/TnLogRangeParam.h"
 #include "pitch/framework/TnRangeParam.h"
 #include "pitch/framework/TnSwitchParam.h"
+#include "pitch/gui/TnEditor.h"
+#include "pitch/gui/TnEditorWindow.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Control base and the shared knob, switch, radio, button, page and command behaviour.
 #include "pitch/gui/TnInputCheck.h"
 
-#include "pitch/gui/TnCanvas.h"
 #include "pitch/framework/TnEffect.h"
 #include "pitch/framework/TnParam.h"
 #include "pitch/framework/TnUtilities.h"
+#include "pitch/gui/TnCanvas.h"
 #include "pitch/gui/TnView.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // GUI thread only.
 #pragma once
 
-#include "pitch/gui/TnCondition.h"
 #include "pitch/framework/TnObject.h"
+#include "pitch/gui/TnCondition.h"
 #include "pitch/gui/TnPixelImage.h"
 
 #include <memory>

@@ -1,14 +1,14 @@
 // The framework's skin control types and the control factory.
 #include "pitch/gui/TnSkinControls.h"
 
-#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/framework/TnEffect.h"
-#include "pitch/gui/TnFontResource.h"
-#include "pitch/gui/TnImageResource.h"
 #include "pitch/framework/TnParam.h"
-#include "pitch/gui/TnSkin.h"
 #include "pitch/framework/TnTokenizer.h"
 #include "pitch/framework/TnUtilities.h"
+#include "pitch/gui/TnEditorWindow.h"
+#include "pitch/gui/TnFontResource.h"
+#include "pitch/gui/TnImageResource.h"
+#include "pitch/gui/TnSkin.h"
 #include "pitch/gui/TnView.h"
 
 #include <algorithm>

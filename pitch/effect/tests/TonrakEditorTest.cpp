@@ -7,14 +7,14 @@
 #include "pitch/effect/TonrakEffect.h"
 #include "pitch/effect/TonrakSkinFactory.h"
 #include "pitch/framework/TnDataBlock.h"
-#include "pitch/gui/TnEditor.h"
-#include "pitch/gui/TnEditorWindow.h"
-#include "pitch/gui/TnImageResource.h"
 #include "pitch/framework/TnMemoryReader.h"
 #include "pitch/framework/TnParam.h"
 #include "pitch/framework/TnResources.h"
-#include "pitch/gui/TnSkinControls.h"
 #include "pitch/framework/TnUtilities.h"
+#include "pitch/gui/TnEditor.h"
+#include "pitch/gui/TnEditorWindow.h"
+#include "pitch/gui/TnImageResource.h"
+#include "pitch/gui/TnSkinControls.h"
 #include "pitch/gui/TnView.h"
 #include "platform/win32/Win32Platform.h"
 #include "tools/host/Plugin.h"
@@ -435,24 +435,23 @@ TEST_F(EditorTest, ShiftOrControlClickSetsTheDefault)
     {
         const char* control; // at 0,0 of 40 x 80
         int index;
-        double other;       // not the default, nor where a plain click would take it
-        int clickY;         // on the slider's thumb at that value
-        int edits;          // begin and end calls each
+        double other; // not the default, nor where a plain click would take it
+        int clickY;   // on the slider's thumb at that value
+        int edits;    // begin and end calls each
     };
     const Case cases[] = {
         {"TnPotDot CorAmt glass 11 red", TonrakEffect::kAmount, 0.2, 20, 1},
         {"TnSlide Gate strip glass 0 0 10 10", TonrakEffect::kGate, 0.5, 23 + 10, 1},
         {"TnHlSwitch Note03 4 4 12 12 red green glass", TonrakEffect::kNote00 + 3, 0.6, 20, 1},
-        {"TnHlRadio MidiMode 1 1 4 4 12 12 red green glass", TonrakEffect::kMidiMode, 0.75, 20,
-         1},
+        {"TnHlRadio MidiMode 1 1 4 4 12 12 red green glass", TonrakEffect::kMidiMode, 0.75, 20, 1},
         {"TnHlNoteBtn 3 4 4 12 12 red green glass", TonrakEffect::kNote00 + 3, 0.6, 20, 0},
     };
     for (const Case& c : cases)
         for (WPARAM keys : {WPARAM(MK_SHIFT), WPARAM(MK_CONTROL)})
         {
             SCOPED_TRACE(std::string(c.control) + (keys == MK_SHIFT ? " shift" : " control"));
-            TnView* view =
-                open("Init 200 100 1\n" + kResources + "AddControl 1 0 0 40 80 " + c.control + "\n");
+            TnView* view = open("Init 200 100 1\n" + kResources + "AddControl 1 0 0 40 80 " +
+                                c.control + "\n");
             ASSERT_NE(view, nullptr);
             TnParam* param = effect->parameter(c.index);
             ASSERT_NE(param, nullptr);
@@ -934,7 +933,7 @@ TEST_F(EditorTest, BuiltInEditorThroughTheDispatcher)
     EXPECT_GT(bright(290 - 12, 90 - 15, 64, 14), 20); // "Min Freq"
     EXPECT_GT(bright(199, 33, 30, 14), 5);            // "B" beside the top note button
     EXPECT_GT(bright(83, 406, 64, 16), 10);           // "Info"
-    EXPECT_EQ(bright(242, 75, 14, 14), 0);             // the ground between them stays dark
+    EXPECT_EQ(bright(242, 75, 14, 14), 0);            // the ground between them stays dark
     int differing = 0;
     for (int y = 350 - 15; y < 350 - 1; ++y)
         for (int x = 0; x < 64; ++x)

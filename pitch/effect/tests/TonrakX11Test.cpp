@@ -201,8 +201,8 @@ TEST(TonrakX11Test, ControlClickResetsADial)
         };
         idle(200);
         // The Gate dial (420,90 40 x 40).
-        ASSERT_TRUE(run("xdotool mousemove --window " + id +
-                        " 440 110 keydown ctrl click 1 keyup ctrl"));
+        ASSERT_TRUE(
+            run("xdotool mousemove --window " + id + " 440 110 keydown ctrl click 1 keyup ctrl"));
         idle(300);
         EXPECT_EQ(plugin->paramDisplay(gate), "-50");
         plugin->closeEditor();
@@ -331,12 +331,11 @@ TEST_P(TonrakX11Typing, ValueTextTakesTypedValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, TonrakX11Typing,
-    ::testing::Values(
-        TypingCase{"Return", false, "300", "key Return", "300"},
-        TypingCase{"ReturnHostFocused", true, "300", "key Return", "300"},
-        TypingCase{"Escape", false, "300", "key Escape", nullptr},
-        // A click on the graph, away from every value text.
-        TypingCase{"ClickElsewhere", true, "1000",
-                   "mousemove --window {frame} 80 200 click 1", "1000"}),
+    ::testing::Values(TypingCase{"Return", false, "300", "key Return", "300"},
+                      TypingCase{"ReturnHostFocused", true, "300", "key Return", "300"},
+                      TypingCase{"Escape", false, "300", "key Escape", nullptr},
+                      // A click on the graph, away from every value text.
+                      TypingCase{"ClickElsewhere", true, "1000",
+                                 "mousemove --window {frame} 80 200 click 1", "1000"}),
     [](const ::testing::TestParamInfo<TypingCase>& p) { return std::string(p.param.name); });
 } // namespace

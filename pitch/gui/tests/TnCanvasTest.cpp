@@ -362,7 +362,7 @@ TEST(TnCanvasTest, RenderedSampleWrittenAsPng)
     EXPECT_GT(ink(8, 32, 60, 16, kBox, 0xFFC850), 60);     // the value, inside its box
     EXPECT_EQ(ink(8, 32, 6, 16, kBox, 0xFFC850), 0);       // centred: the box's ends are free
     EXPECT_EQ(ink(62, 32, 6, 16, kBox, 0xFFC850), 0);
-    for (int i = 0; i < 240 * 64; ++i)            // the file holds the canvas
+    for (int i = 0; i < 240 * 64; ++i) // the file holds the canvas
         ASSERT_EQ(rgb(i % 240, i / 240), c.pixels()[i] & 0xFFFFFFu) << i;
 }
 
