@@ -3,7 +3,7 @@
 // own rotary knob.
 #pragma once
 
-#include "reverb/plugin/BaseTheme.h"
+#include "reverb/themes/BaseTheme.h"
 
 class ReverbTheme : public BaseTheme
 {

@@ -2,7 +2,7 @@
 // wave picture, black text, chocolate-orange accents and raised or sunken glass-like controls.
 #pragma once
 
-#include "reverb/plugin/BaseTheme.h"
+#include "reverb/themes/BaseTheme.h"
 
 #include <memory>
 
