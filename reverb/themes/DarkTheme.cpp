@@ -1,9 +1,9 @@
 // The framework's default theme, "Simplistic dark".
-#include "reverb/plugin/DarkTheme.h"
+#include "reverb/themes/DarkTheme.h"
 
-#include "reverb/plugin/EmbeddedFonts.h"
-#include "reverb/plugin/IconButton.h"
-#include "reverb/plugin/ThemeRecipes.h"
+#include "reverb/editor/IconButton.h"
+#include "reverb/themes/EmbeddedFonts.h"
+#include "reverb/themes/ThemeRecipes.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // the icon typeface.
 #pragma once
 
-#include "reverb/plugin/BaseTheme.h"
+#include "reverb/themes/BaseTheme.h"
 
 class DarkTheme : public BaseTheme
 {

@@ -1,5 +1,5 @@
 // Parameter slider: engine binding, host gestures and the Ctrl/Alt fine adjustment.
-#include "reverb/plugin/ParameterSlider.h"
+#include "reverb/editor/ParameterSlider.h"
 
 #include "reverb/plugin/BasePlugInProcessor.h"
 

@@ -1,8 +1,8 @@
 // Common base of the plug-in's look-and-feels.
-#include "reverb/plugin/BaseTheme.h"
+#include "reverb/themes/BaseTheme.h"
 
-#include "reverb/plugin/DarkTheme.h"
-#include "reverb/plugin/SteelTheme.h"
+#include "reverb/themes/DarkTheme.h"
+#include "reverb/themes/SteelTheme.h"
 
 std::unique_ptr<BaseTheme> BaseTheme::createForThemeId(int themeId)
 {

@@ -1,7 +1,7 @@
 // Typefaces made from the fonts compiled into the library, and the process-wide icon typeface.
-#include "reverb/plugin/EmbeddedFonts.h"
+#include "reverb/themes/EmbeddedFonts.h"
 
-#include "reverb/plugin/BaseTheme.h"
+#include "reverb/themes/BaseTheme.h"
 
 #include <ThemeResources.h>
 

@@ -1,7 +1,7 @@
 // The product editor's look-and-feel, a light variant of the brushed-steel theme.
-#include "reverb/plugin/ReverbTheme.h"
+#include "reverb/themes/ReverbTheme.h"
 
-#include "reverb/plugin/ThemeRecipes.h"
+#include "reverb/themes/ThemeRecipes.h"
 
 #include <cmath>
 

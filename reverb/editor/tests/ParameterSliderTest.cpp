@@ -1,7 +1,7 @@
 // Parameter slider: engine binding and host notification, drag gestures, and the fine
 // adjustment by Ctrl/Alt drag and wheel with its 50 ms pacing.
-#include "reverb/plugin/ParameterSlider.h"
-#include "reverb/plugin/tests/EditorTestSupport.h"
+#include "reverb/editor/ParameterSlider.h"
+#include "reverb/editor/tests/EditorTestSupport.h"
 #include "reverb/plugin/tests/TestProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Drawing recipes shared by the themes.
-#include "reverb/plugin/ThemeRecipes.h"
+#include "reverb/themes/ThemeRecipes.h"
 
 #include <cmath>
 

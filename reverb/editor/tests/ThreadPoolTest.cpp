@@ -1,6 +1,6 @@
 // Worker pool: jobs run first in, first out; shutdown runs at most the one job a waiting worker
 // finds and drops the rest unrun.
-#include "reverb/plugin/ThreadPool.h"
+#include "reverb/editor/ThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Editor framework: theme choice, preset menu, preset export and import.
-#include "reverb/plugin/BasePluginEditor.h"
+#include "reverb/editor/BasePluginEditor.h"
 
+#include "reverb/editor/ParameterSlider.h"
 #include "reverb/plugin/BasePlugInProcessor.h"
-#include "reverb/plugin/BaseTheme.h"
-#include "reverb/plugin/ParameterSlider.h"
+#include "reverb/themes/BaseTheme.h"
 
 namespace
 {

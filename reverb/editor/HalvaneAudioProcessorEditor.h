@@ -2,8 +2,8 @@
 // character and a horizontal slider for the mix, in the product's own theme.
 #pragma once
 
+#include "reverb/editor/BasePluginEditor.h"
 #include "reverb/plugin/BasePlugInProcessor.h"
-#include "reverb/plugin/BasePluginEditor.h"
 
 #include <atomic>
 #include <memory>

@@ -1,15 +1,16 @@
-// The product editor's look-and-feel: a plain, light variant of the brushed-steel theme with a
-// white background, a light grey header, deep orange accents, flat buttons and thumbs and its
-// own rotary knob.
+// The framework's second theme, "Brushed steel": a tiled metal texture, a white header with a
+// wave picture, black text, chocolate-orange accents and raised or sunken glass-like controls.
 #pragma once
 
-#include "reverb/plugin/BaseTheme.h"
+#include "reverb/themes/BaseTheme.h"
 
-class ReverbTheme : public BaseTheme
+#include <memory>
+
+class SteelTheme : public BaseTheme
 {
 public:
-    ReverbTheme();
-    ~ReverbTheme() override;
+    SteelTheme();
+    ~SteelTheme() override;
 
     // Buttons
     void drawButtonBackground(juce::Graphics& g, juce::Button& button,
@@ -47,7 +48,28 @@ public:
     void getCurveColours(juce::Colour curveColour, juce::Colour& lineColour,
                          juce::Colour& fillColour) override;
 
+    // The steel family's drawing recipes (the product theme draws with the same ones). The
+    // rectangle is (x, y, w, h) in pixels; thickness is the outline's.
+    static void drawGlassRoundedRectangle(juce::Graphics& g, juce::Rectangle<float> area,
+                                          float cornerSize, juce::Colour colour,
+                                          float outlineThickness);
+    static void drawSunkenDisc(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour,
+                               float outlineThickness);
+    static void drawSunkenBar(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
+                              juce::Colour colour, float outlineThickness);
+    static void drawRaisedBar(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
+                              juce::Colour colour, float outlineThickness);
+
+    // True when the embedded header picture could be parsed.
+    bool hasHeaderPicture() const { return headerPicture != nullptr; }
+
+protected:
+    // Tests replace the picture to see the plain header.
+    void setHeaderPicture(std::unique_ptr<juce::Drawable> picture);
+
 private:
     float toggleTextHeight = 14.0f;
     juce::Font titleFont;
+    juce::Image tileImage;
+    std::unique_ptr<juce::Drawable> headerPicture;
 };

@@ -1,7 +1,7 @@
 // Icon button painting: background by the look-and-feel, then the recoloured picture or glyphs.
-#include "reverb/plugin/IconButton.h"
+#include "reverb/editor/IconButton.h"
 
-#include "reverb/plugin/BaseTheme.h"
+#include "reverb/themes/BaseTheme.h"
 
 IconButton::IconButton(const juce::String& buttonName) : juce::TextButton(buttonName) {}
 

@@ -1,7 +1,7 @@
 // About panel: fixed layout, steel look-and-feel of its own.
-#include "reverb/plugin/AboutDialog.h"
+#include "reverb/editor/AboutDialog.h"
 
-#include "reverb/plugin/SteelTheme.h"
+#include "reverb/themes/SteelTheme.h"
 
 #include "EditorResources.h"
 

@@ -1,9 +1,9 @@
 // Themes: colour schemes, the theme operations, drawing on headless images, the embedded fonts.
-#include "reverb/plugin/BaseTheme.h"
-#include "reverb/plugin/DarkTheme.h"
-#include "reverb/plugin/IconButton.h"
-#include "reverb/plugin/ReverbTheme.h"
-#include "reverb/plugin/SteelTheme.h"
+#include "reverb/editor/IconButton.h"
+#include "reverb/themes/BaseTheme.h"
+#include "reverb/themes/DarkTheme.h"
+#include "reverb/themes/ReverbTheme.h"
+#include "reverb/themes/SteelTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

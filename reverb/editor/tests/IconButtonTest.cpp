@@ -1,6 +1,6 @@
 // Icon button: icon geometry, recolouring of the black picture by state, glyphs on the icon
 // typeface, and the width an icon needs.
-#include "reverb/plugin/IconButton.h"
+#include "reverb/editor/IconButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Halvane's editor: its fixed layout and theme, the two controls bound to host parameters 0
 // and 1, undo states per drag, the 100 ms refresh and engine update, host highlighting, and a
 // rendered snapshot.
+#include "reverb/editor/HalvaneAudioProcessorEditor.h"
+#include "reverb/editor/IconButton.h"
+#include "reverb/editor/ParameterSlider.h"
+#include "reverb/editor/PlugInEditorHeader.h"
+#include "reverb/editor/tests/EditorTestSupport.h"
 #include "reverb/plugin/HalvaneAudioProcessor.h"
-#include "reverb/plugin/HalvaneAudioProcessorEditor.h"
-#include "reverb/plugin/IconButton.h"
-#include "reverb/plugin/ParameterSlider.h"
-#include "reverb/plugin/PlugInEditorHeader.h"
-#include "reverb/plugin/ReverbTheme.h"
-#include "reverb/plugin/tests/EditorTestSupport.h"
 #include "reverb/plugin/tests/TestProcessor.h"
+#include "reverb/themes/ReverbTheme.h"
 
 #include <gtest/gtest.h>
 

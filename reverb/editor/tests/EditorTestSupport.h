@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+namespace juce
+{
+// JUCE's message dispatch (juce_events, Linux): one message from the system queue; false when
+// there was none and returnIfNoPendingMessages is set.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace halvane::test
 {
 
@@ -36,10 +43,15 @@ inline juce::MouseWheelDetails wheel(float deltaY, bool inertial = false, bool r
     return w;
 }
 
-// Runs the message loop for a while: async notifications, button clicks and timers.
+// Runs the message loop for a while: async notifications, button clicks and timers. The
+// plug-in's JUCE has no modal loops (no runDispatchLoopUntil), so this is that loop: JUCE's own
+// dispatch of one system-queue message at a time.
 inline void pumpMessages(int milliseconds = 20)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
 }
 
 // A real click through the button (delivered by the message loop).

@@ -1,10 +1,10 @@
 // Halvane's editor: layout, the two controls' traffic with the processor and the refresh timer.
-#include "reverb/plugin/HalvaneAudioProcessorEditor.h"
+#include "reverb/editor/HalvaneAudioProcessorEditor.h"
 
-#include "reverb/plugin/BaseTheme.h"
-#include "reverb/plugin/ParameterSlider.h"
-#include "reverb/plugin/PlugInEditorHeader.h"
-#include "reverb/plugin/ReverbTheme.h"
+#include "reverb/editor/ParameterSlider.h"
+#include "reverb/editor/PlugInEditorHeader.h"
+#include "reverb/themes/BaseTheme.h"
+#include "reverb/themes/ReverbTheme.h"
 
 #include "EditorResources.h"
 

@@ -1,7 +1,7 @@
 // The framework's "Brushed steel" theme and the steel family's drawing recipes.
-#include "reverb/plugin/SteelTheme.h"
+#include "reverb/themes/SteelTheme.h"
 
-#include "reverb/plugin/ThemeRecipes.h"
+#include "reverb/themes/ThemeRecipes.h"
 
 #include <ThemeResources.h>
 

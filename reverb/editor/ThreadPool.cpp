@@ -1,5 +1,5 @@
 // A small pool of worker threads that run queued jobs first in, first out.
-#include "reverb/plugin/ThreadPool.h"
+#include "reverb/editor/ThreadPool.h"
 
 #include <stdexcept>
 #include <utility>

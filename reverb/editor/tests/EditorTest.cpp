@@ -1,16 +1,16 @@
 // Editor framework: the theme chosen in the settings, the preset menu built from the preset
 // tree, preset export and import, the header's buttons, layout and main menu, and the About
 // panel.
-#include "reverb/plugin/AboutDialog.h"
-#include "reverb/plugin/BasePluginEditor.h"
-#include "reverb/plugin/DarkTheme.h"
+#include "reverb/editor/AboutDialog.h"
+#include "reverb/editor/BasePluginEditor.h"
+#include "reverb/editor/IconButton.h"
+#include "reverb/editor/ParameterSlider.h"
+#include "reverb/editor/PlugInEditorHeader.h"
+#include "reverb/editor/tests/EditorTestSupport.h"
 #include "reverb/plugin/HelpLauncher.h"
-#include "reverb/plugin/IconButton.h"
-#include "reverb/plugin/ParameterSlider.h"
-#include "reverb/plugin/PlugInEditorHeader.h"
-#include "reverb/plugin/SteelTheme.h"
-#include "reverb/plugin/tests/EditorTestSupport.h"
 #include "reverb/plugin/tests/TestProcessor.h"
+#include "reverb/themes/DarkTheme.h"
+#include "reverb/themes/SteelTheme.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // operations that several themes draw alike.
 #pragma once
 
-#include "reverb/plugin/BaseTheme.h"
+#include "reverb/themes/BaseTheme.h"
 
 namespace ThemeRecipes
 {

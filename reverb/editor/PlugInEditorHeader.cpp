@@ -1,12 +1,12 @@
 // Editor header: buttons, layout, main menu and the About window.
-#include "reverb/plugin/PlugInEditorHeader.h"
+#include "reverb/editor/PlugInEditorHeader.h"
 
-#include "reverb/plugin/AboutDialog.h"
+#include "reverb/editor/AboutDialog.h"
+#include "reverb/editor/BasePluginEditor.h"
+#include "reverb/editor/IconButton.h"
 #include "reverb/plugin/BasePlugInProcessor.h"
-#include "reverb/plugin/BasePluginEditor.h"
-#include "reverb/plugin/BaseTheme.h"
 #include "reverb/plugin/HelpLauncher.h"
-#include "reverb/plugin/IconButton.h"
+#include "reverb/themes/BaseTheme.h"
 
 #include "EditorResources.h"
 
