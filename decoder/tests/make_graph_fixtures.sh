@@ -17,6 +17,10 @@ tones20="0.3*sin(2*PI*440*t)|0.3*sin(2*PI*554*t)"
 cd "$out"
 ff -f lavfi -i "aevalsrc=${tones51}:c=5.1(side):s=48000:d=1" -c:a ac3 -b:a 448k -f ac3 ac3.ac3
 ff -f lavfi -i "aevalsrc=${tones51}:c=5.1(side):s=48000:d=1" -strict -2 -c:a dca -f dts dts.dts
+# 5.1 at 384 kbit/s: its payload holds bytes that look like MPEG audio start codes (00 00 01 CF
+# at 31,423 and 00 00 01 DD at 47,741), as dts.dts does (00 00 01 DB at 1,816 and more)
+ff -f lavfi -i "aevalsrc=${tones51}:c=5.1(side):s=48000:d=1" -c:a ac3 -b:a 384k -f ac3 lookalike.ac3
+ff -i lookalike.ac3 -c copy -f spdif lookalike.spdif
 for s in ac3.ac3 dts.dts; do
     b="${s%.*}"
     ff -i "$s" -c copy -f vob "$b.vob"   # MPEG-2 program stream (packs, PES)
