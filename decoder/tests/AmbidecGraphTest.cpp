@@ -306,7 +306,8 @@ TEST_F(AmbidecGraphTest, RawStreamsCutAnywhereGiveEveryFrame)
                 EXPECT_TRUE(bursts.bytes() == spdif) << c.file << " " << first << "+" << size;
                 const GraphRun decoded = runGraph(type, pieces, {4, 0});
                 EXPECT_EQ(decoded.samples.size(), frames) << c.file << " " << first << "+" << size;
-                EXPECT_TRUE(decoded.bytes() == pcm.bytes()) << c.file << " " << first << "+" << size;
+                EXPECT_TRUE(decoded.bytes() == pcm.bytes())
+                    << c.file << " " << first << "+" << size;
             }
         }
     }

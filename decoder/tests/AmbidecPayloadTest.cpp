@@ -113,10 +113,14 @@ TEST(AmbidecPayloadTest, StripsHeadersAndTakesOnlyAudioPayload)
          cat({packHeader(0), pes(0xBD, 0, cat({sub, ac3}))})},
         {"raw input that looks like an MPEG audio PES header", pes(0xDC, 0, ac3), false,
          pes(0xDC, 0, ac3)},
-        {"short raw sample that starts like an audio PES packet", {0, 0, 1, 0xC7, 0x12, 0x34, 0x56},
-         false, {0, 0, 1, 0xC7, 0x12, 0x34, 0x56}},
+        {"short raw sample that starts like an audio PES packet",
+         {0, 0, 1, 0xC7, 0x12, 0x34, 0x56},
+         false,
+         {0, 0, 1, 0xC7, 0x12, 0x34, 0x56}},
         {"short container sample that starts like an audio PES packet",
-         {0, 0, 1, 0xC7, 0x12, 0x34, 0x56}, true, {}},
+         {0, 0, 1, 0xC7, 0x12, 0x34, 0x56},
+         true,
+         {}},
         {"pack header alone", packHeader(0), true, {}},
     };
     for (const auto& c : cases)
