@@ -2,13 +2,15 @@
 # Makes the streams of the filter's graph tests with the installed ffmpeg: one AC-3 and one
 # DTS stream in every container the filter takes, a stream whose rate changes, and ffmpeg's
 # own IEC 61937 bursts and decodes as references.
-# Usage: make_graph_fixtures.sh <output-dir>. Safe to run concurrently; does nothing when done.
+# Usage: make_graph_fixtures.sh <output-dir>. Safe to run concurrently; does nothing when done
+# (the marker holds this script's checksum, so that an edited script makes its streams again).
 set -euo pipefail
 out="$1"
+version=$(cksum < "${BASH_SOURCE[0]}")
 mkdir -p "$out"
 exec 9>"$out/.lock"
 flock 9
-[ -f "$out/.done" ] && exit 0
+[ -f "$out/.done" ] && [ "$(cat "$out/.done")" = "$version" ] && exit 0
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 tones51="0.2*sin(2*PI*440*t)|0.2*sin(2*PI*554*t)|0.2*sin(2*PI*659*t)|0.2*sin(2*PI*60*t)|0.2*sin(2*PI*880*t)|0.2*sin(2*PI*1109*t)"
@@ -34,4 +36,4 @@ ff -downmix stereo -i ac3.ac3 -f s16le ac3.stereo.s16
 ff -f lavfi -i "aevalsrc=${tones20}:c=stereo:s=48000:d=0.5" -c:a ac3 -b:a 192k -f ac3 rate48.ac3
 ff -f lavfi -i "aevalsrc=${tones20}:c=stereo:s=44100:d=0.5" -c:a ac3 -b:a 192k -f ac3 rate44.ac3
 cat rate48.ac3 rate44.ac3 > ratechange.ac3
-touch .done
+echo "$version" > .done
