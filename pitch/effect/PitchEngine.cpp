@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -36,6 +37,17 @@ double polySine(double u)
             u2 * (-0.16562123457123723 + u2 * (0.007956574006381783 - 0.000145039006054745 * u2)));
 }
 
+// fmax without the library call, for operands that are positive or NaN: the larger, or the
+// other one when one is NaN.
+inline double larger(double a, double b)
+{
+    if (a != a)
+        return b;
+    if (b != b)
+        return a;
+    return a > b ? a : b;
+}
+
 double wrapClass(double c)
 {
     if (c >= 12.0)
@@ -58,7 +70,7 @@ PitchEngine::PitchEngine()
     tables[0].count = 1;
 }
 
-double PitchEngine::fastExp2(double x)
+double PitchEngine::fastExp2Wide(double x)
 {
     if (x != x)
         return 1.0;
@@ -68,11 +80,7 @@ double PitchEngine::fastExp2(double x)
         return 0.0;
     const auto n = static_cast<std::int64_t>(x); // toward zero
     const double d = x - static_cast<double>(n);
-    const double p =
-        (((0.009877912007796169 * d + 0.0571582110011819) * d + 0.24012208799220383) * d +
-         0.6928417889988181) *
-            d +
-        1.0;
+    const double p = exp2Fraction(d);
     // 2^n p by adding n to the exponent field; p lies in (0.5, 2), n in -1000..1000.
     auto bits = std::bit_cast<std::uint64_t>(p);
     bits += static_cast<std::uint64_t>(n) << 52;
@@ -97,8 +105,8 @@ bool PitchEngine::setup(double newRate)
         return false;
     rate = newRate;
     const int ringSize = static_cast<int>(0.1 * rate + 1.0) + 1;
-    if (!input.resize(ringSize) || !periods.resize(ringSize) || !classes.resize(ringSize) ||
-        !pitchDetector.setup(rate))
+    if (!input.resize(ringSize, kChunk) || !periods.resize(ringSize, kChunk) ||
+        !classes.resize(ringSize, kChunk) || !pitchDetector.setup(rate))
         return false;
     pitchHistory.setup(rate);
     maxDelay = 0.01 * rate + 1.0;
@@ -133,6 +141,9 @@ void PitchEngine::reset()
     cachedPeriod = cachedClass = 0.0;
     crossGain = 0.0;
     lastTarget = -1;
+    targetHint = 0;
+    roundedLow = std::numeric_limits<double>::quiet_NaN();
+    roundedAge = 0;
     output = 0.0;
     markChanged();
     applySettings();
@@ -377,6 +388,10 @@ void PitchEngine::buildTargets()
                 first.target == kNoCorrection ? kNoCorrection : first.target + 12.0);
         }
     }
+    table.ascending = true;
+    for (int i = 1; i < table.count; ++i)
+        table.ascending =
+            table.ascending && table.entries[i - 1].boundary <= table.entries[i].boundary;
     published.store(next, std::memory_order_release);
     lastTarget = -1;
 }
@@ -398,10 +413,23 @@ double PitchEngine::targetValue(int i) const
 
 double PitchEngine::targetFor(double e)
 {
-    const Table& table = tables[published.load(relaxed)];
-    int i = 0;
-    while (i < table.count && table.entries[i].boundary < e)
-        ++i;
+    return targetIn(tables[published.load(relaxed)], e);
+}
+
+inline double PitchEngine::targetIn(const Table& table, double e)
+{
+    // The first entry whose boundary is at least e. The pitch class moves slowly, so the entry
+    // found last usually still is it; in a table whose boundaries never decrease that is so
+    // exactly when it is the first at least e and the one before lies below e.
+    int i = targetHint;
+    if (!(table.ascending && i < table.count && table.entries[i].boundary >= e &&
+          (i == 0 || table.entries[i - 1].boundary < e)))
+    {
+        i = 0;
+        while (i < table.count && table.entries[i].boundary < e)
+            ++i;
+        targetHint = i;
+    }
     if (i == table.count)
     {
         lastTarget = -1;
@@ -430,23 +458,39 @@ double PitchEngine::targetFor(double e)
 
 double PitchEngine::readCubic(double t) const
 {
+    return readCubicAt(input.newest(), t);
+}
+
+inline double PitchEngine::readCubicAt(const double* p, double t) const
+{
     const int n = static_cast<int>(t);
     const double f = t - n;
-    const double ym1 = input.read(n - 1);
-    const double y0 = input.read(n);
-    const double y1 = input.read(n + 1);
-    const double y2 = input.read(n + 2);
+    double ym1, y0, y1, y2;
+    if (n >= 1 && n + 2 < input.limit())
+    {
+        ym1 = p[-(n - 1)];
+        y0 = p[-n];
+        y1 = p[-(n + 1)];
+        y2 = p[-(n + 2)];
+    }
+    else // ages outside the ring clamp
+    {
+        ym1 = p[-input.clampAge(n - 1)];
+        y0 = p[-input.clampAge(n)];
+        y1 = p[-input.clampAge(n + 1)];
+        y2 = p[-input.clampAge(n + 2)];
+    }
     const double c1 = (y1 - ym1) / 2.0;
     const double c3 = (y2 - ym1) / 2.0 + 1.5 * (y0 - y1);
     const double c2 = ym1 - y0 + c1 - c3;
     return ((c3 * f + c2) * f + c1) * f + y0;
 }
 
-int PitchEngine::slopeAt(double t) const
+int PitchEngine::slopeAt(const double* p, double t) const
 {
     const int n = static_cast<int>(t);
-    const double a = input.read(n + 2), b = input.read(n + 1), c = input.read(n),
-                 d = input.read(n - 1);
+    const double a = p[-input.clampAge(n + 2)], b = p[-input.clampAge(n + 1)],
+                 c = p[-input.clampAge(n)], d = p[-input.clampAge(n - 1)];
     if (a < b && b < c && c < d)
         return 1;
     if (a > b && b > c && c > d)
@@ -454,23 +498,23 @@ int PitchEngine::slopeAt(double t) const
     return 0;
 }
 
-void PitchEngine::trySplice(double jump, double v)
+void PitchEngine::trySplice(const double* window, double jump, double v)
 {
     const double p = readPos;
     const double q = p + jump;
     if (!(q >= 1.0 && q < length))
         return;
-    const int u = slopeAt(p);
-    if (u == 0 || slopeAt(q) != u || !(std::fabs(readCubic(q) - v) < 0.01))
+    const int u = slopeAt(window, p);
+    if (u == 0 || slopeAt(window, q) != u || !(std::fabs(readCubicAt(window, q) - v) < 0.01))
         return;
     double low = q + u;  // value at most v
     double high = q - u; // value at least v
-    if (!(readCubic(low) <= v && readCubic(high) >= v))
+    if (!(readCubicAt(window, low) <= v && readCubicAt(window, high) >= v))
         return;
-    for (int i = 0; i < kSpliceIterations && !(v - readCubic(low) < 1e-4); ++i)
+    for (int i = 0; i < kSpliceIterations && !(v - readCubicAt(window, low) < 1e-4); ++i)
     {
         const double mid = 0.5 * (low + high);
-        if (readCubic(mid) <= v)
+        if (readCubicAt(window, mid) <= v)
             low = mid;
         else
             high = mid;
@@ -497,128 +541,170 @@ double PitchEngine::lfoStep()
     return lfoOutput;
 }
 
-double PitchEngine::processSample(double x)
+void PitchEngine::process(const double* in, double* out, int n)
 {
     if (length <= 0.0)
-        return 0.0; // not set up
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.0; // not set up
+        return;
+    }
     applySettings();
-    if (!std::isfinite(x))
-        x = 0.0; // one NaN in the detector's filter would stop detection until a reset
-
-    // 1. Detection and the smoothed pitch class.
-    pitchDetector.processSample(x);
-    const double a = pitchDetector.confirmedPeriod();
-    double c = -1.0;
-    if (a > 0.0)
+    for (int done = 0; done < n; done += kChunk)
     {
-        if (a != cachedPeriod)
+        const int m = n - done < kChunk ? n - done : kChunk;
+        analyseChunk(in + done, m);
+        readChunk(out + done, m);
+    }
+}
+
+// Steps 1 and 2 of every sample of a chunk: detection, the smoothed pitch class, the rings and
+// the LFO. Nothing here depends on the reader.
+void PitchEngine::analyseChunk(const double* in, int n)
+{
+    for (int j = 0; j < n; ++j)
+    {
+        const double x = in[j];
+        // One NaN in the detector's filter would stop detection until a reset.
+        chunkInput[j] = std::isfinite(x) ? x : 0.0;
+    }
+    pitchDetector.process(chunkInput, chunkPeriod, n);
+    for (int j = 0; j < n; ++j)
+    {
+        const double a = chunkPeriod[j];
+        double c = -1.0;
+        if (a > 0.0)
         {
-            double b = std::fmod(12.0 * std::log2(rate / (a * calibration)), 12.0);
-            cachedClass = std::isfinite(b) ? wrapClass(b) : 0.0;
-            cachedPeriod = a;
+            if (a != cachedPeriod)
+            {
+                double b = std::fmod(12.0 * std::log2(rate / (a * calibration)), 12.0);
+                cachedClass = std::isfinite(b) ? wrapClass(b) : 0.0;
+                cachedPeriod = a;
+            }
+            double b = cachedClass;
+            if (smoothed >= 0.0)
+            {
+                if (b - smoothed > 6.0)
+                    b -= 12.0;
+                else if (smoothed - b > 6.0)
+                    b += 12.0;
+                c = wrapClass(smoothed + (b - smoothed) * pitchSmoothing);
+            }
+            else
+                c = b;
         }
-        double b = cachedClass;
-        if (smoothed >= 0.0)
-        {
-            if (b - smoothed > 6.0)
-                b -= 12.0;
-            else if (smoothed - b > 6.0)
-                b += 12.0;
-            c = wrapClass(smoothed + (b - smoothed) * pitchSmoothing);
-        }
-        else
-            c = b;
+        smoothed = c;
+        input.push(chunkInput[j]);
+        periods.push(a);
+        classes.push(c);
     }
-    smoothed = c;
+    for (int j = 0; j < n; ++j)
+        chunkLfo[j] = lfoStep();
+}
 
-    // 2. Rings, quiet counter, LFO.
-    input.push(x);
-    periods.push(a);
-    classes.push(c);
-    if (std::fabs(x) >= kQuiet)
-        quietCounter = 0;
-    else if (quietCounter < kCounterLimit)
-        ++quietCounter;
-    const double lfo = lfoStep();
-
-    // 3. The analysis of the sample now being read.
-    const int r = roundAway(readPos);
-    const double d = periods.read(r);
-    double e = classes.read(r);
-
-    // 4./5. Correction and modulation.
-    if (!bypass && d > 0.0)
-    {
-        const double t = targetFor(e);
-        if (t != kNoCorrection)
-            correctionOffset += ((t - e) * amount - correctionOffset) * attack + 1e-18;
-        else
-            correctionOffset -= correctionOffset * release + 1e-18;
-        modulation += (modWheel * lfo * vibratoAmount + bendAmount * bend - modulation) *
-                          modulationCoefficient +
-                      1e-18;
-    }
-    else
-    {
-        if (readPos != maxDelay && quietCounter >= std::fmax(readPos, maxDelay))
-        {
-            readPos = maxDelay;
-            correctionOffset = modulation = 0.0;
-            quietCounter = 0;
-        }
-        else
-        {
-            correctionOffset -= correctionOffset * release + 1e-18;
-            modulation -= modulation * modulationCoefficient + 1e-18;
-        }
-        lastTarget = -1;
-        e = -1.0;
-    }
-
-    // 6. History.
-    if (historyApplied)
-    {
-        if (e == -1.0)
-            pitchHistory.add(-1.0, -1.0);
-        else
-            pitchHistory.add(e, wrapClass(std::fmod(e + correctionOffset + modulation, 12.0)));
-    }
-
-    // 7. Variable-speed read with the crossfade of a forced jump.
-    const double s = 1.0 - fastExp2((correctionOffset + modulation) / 12.0);
-    readPos += s;
-    double out = readCubic(readPos);
-    if (crossGain > 0.0)
-    {
-        crossPos += s;
-        const double v = readCubic(crossPos);
-        out = v * crossGain + (1.0 - crossGain) * out;
-        crossGain -= crossStep;
-    }
-
-    // 8. Delay limits.
+// Steps 2 (quiet counter) to 9 of every sample of a chunk, after its analysis: sample j sees the
+// rings n - 1 - j pushes behind their newest value.
+void PitchEngine::readChunk(double* out, int n)
+{
+    const Table& table = tables[published.load(relaxed)];
     const double lo = minDelay, hi = maxDelay;
-    if (readPos <= lo + 2.0)
+    for (int j = 0; j < n; ++j)
     {
-        startCrossfade(readPos);
-        readPos = d > 0.0 ? readPos + d : hi;
-    }
-    else if (readPos >= length - lo)
-    {
-        startCrossfade(readPos);
-        readPos = d > 0.0 ? readPos - d : hi;
-    }
-    else if (d > 0.0)
-    {
-        if (s > 0.0 && readPos > hi + d / 2.0 && readPos > lo + d + 2.0)
-            trySplice(-d, out);
-        else if (s < 0.0 && readPos < std::fmax(spliceDelay, hi - d / 2.0))
-            trySplice(d, out);
-    }
-    // A jump by a period longer than the buffer would leave the ring.
-    if (!(readPos > lo + 2.0 && readPos < length - lo))
-        readPos = hi;
+        const int back = n - 1 - j;
+        const double* window = input.newest(back);
+        if (std::fabs(chunkInput[j]) >= kQuiet)
+            quietCounter = 0;
+        else if (quietCounter < kCounterLimit)
+            ++quietCounter;
+        const double lfo = chunkLfo[j];
 
-    output = out;
-    return out;
+        // 3. The analysis of the sample now being read. The rounded position changes every few
+        // samples at most: the test below is a branch that the processor predicts, so the
+        // reads need not wait for the position (the head of the reader's longest chain).
+        const double half = readPos + 0.5;
+        if (!(half >= roundedLow && half < roundedLow + 1.0))
+        {
+            const int r = roundAway(readPos);
+            // Known for positive positions only, where rounding is int(position + 0.5).
+            roundedLow = r >= 1 ? r : std::numeric_limits<double>::quiet_NaN();
+            roundedAge = periods.clampAge(r);
+        }
+        const double d = periods.newest(back)[-roundedAge];
+        double e = classes.newest(back)[-roundedAge];
+
+        // 4./5. Correction and modulation.
+        if (!bypass && d > 0.0)
+        {
+            const double t = targetIn(table, e);
+            if (t != kNoCorrection)
+                correctionOffset += ((t - e) * amount - correctionOffset) * attack + 1e-18;
+            else
+                correctionOffset -= correctionOffset * release + 1e-18;
+            modulation += (modWheel * lfo * vibratoAmount + bendAmount * bend - modulation) *
+                              modulationCoefficient +
+                          1e-18;
+        }
+        else
+        {
+            if (readPos != maxDelay && quietCounter >= larger(readPos, maxDelay))
+            {
+                readPos = maxDelay;
+                correctionOffset = modulation = 0.0;
+                quietCounter = 0;
+            }
+            else
+            {
+                correctionOffset -= correctionOffset * release + 1e-18;
+                modulation -= modulation * modulationCoefficient + 1e-18;
+            }
+            lastTarget = -1;
+            e = -1.0;
+        }
+
+        // 6. History.
+        if (historyApplied)
+        {
+            if (e == -1.0)
+                pitchHistory.add(-1.0, -1.0);
+            else
+                pitchHistory.add(e, wrapClass(std::fmod(e + correctionOffset + modulation, 12.0)));
+        }
+
+        // 7. Variable-speed read with the crossfade of a forced jump.
+        const double s = 1.0 - fastExp2((correctionOffset + modulation) / 12.0);
+        readPos += s;
+        double y = readCubicAt(window, readPos);
+        if (crossGain > 0.0)
+        {
+            crossPos += s;
+            const double v = readCubicAt(window, crossPos);
+            y = v * crossGain + (1.0 - crossGain) * y;
+            crossGain -= crossStep;
+        }
+
+        // 8. Delay limits.
+        if (readPos <= lo + 2.0)
+        {
+            startCrossfade(readPos);
+            readPos = d > 0.0 ? readPos + d : hi;
+        }
+        else if (readPos >= length - lo)
+        {
+            startCrossfade(readPos);
+            readPos = d > 0.0 ? readPos - d : hi;
+        }
+        else if (d > 0.0)
+        {
+            if (s > 0.0 && readPos > hi + d / 2.0 && readPos > lo + d + 2.0)
+                trySplice(window, -d, y);
+            else if (s < 0.0 && readPos < larger(spliceDelay, hi - d / 2.0))
+                trySplice(window, d, y);
+        }
+        // A jump by a period longer than the buffer would leave the ring.
+        if (!(readPos > lo + 2.0 && readPos < length - lo))
+            readPos = hi;
+
+        output = y;
+        out[j] = y;
+    }
 }
