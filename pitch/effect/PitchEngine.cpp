@@ -413,46 +413,45 @@ double PitchEngine::targetValue(int i) const
 
 double PitchEngine::targetFor(double e)
 {
-    return targetIn(tables[published.load(relaxed)], e);
+    return targetIn(tables[published.load(relaxed)], e, lastTarget, targetHint);
 }
 
-inline double PitchEngine::targetIn(const Table& table, double e)
+inline double PitchEngine::targetIn(const Table& table, double e, int& last, int& hint)
 {
     // The first entry whose boundary is at least e. The pitch class moves slowly, so the entry
     // found last usually still is it; in a table whose boundaries never decrease that is so
     // exactly when it is the first at least e and the one before lies below e.
-    int i = targetHint;
+    int i = hint;
     if (!(table.ascending && i < table.count && table.entries[i].boundary >= e &&
           (i == 0 || table.entries[i - 1].boundary < e)))
     {
         i = 0;
         while (i < table.count && table.entries[i].boundary < e)
             ++i;
-        targetHint = i;
+        hint = i;
     }
     if (i == table.count)
     {
-        lastTarget = -1;
+        last = -1;
         return kNoCorrection; // no boundary above: leave the pitch alone
     }
-    if (lastTarget >= 0 && lastTarget < table.count &&
-        table.entries[lastTarget].target != kNoCorrection)
+    if (last >= 0 && last < table.count && table.entries[last].target != kNoCorrection)
     {
-        const Target& last = table.entries[lastTarget];
+        const Target& held = table.entries[last];
         double from;
-        if (lastTarget > 0)
-            from = table.entries[lastTarget - 1].boundary;
+        if (last > 0)
+            from = table.entries[last - 1].boundary;
         else
             from =
-                (table.count >= 2 ? table.entries[table.count - 2].boundary : last.boundary) - 12.0;
-        if (e >= from - kHysteresis && e <= last.boundary + kHysteresis)
+                (table.count >= 2 ? table.entries[table.count - 2].boundary : held.boundary) - 12.0;
+        if (e >= from - kHysteresis && e <= held.boundary + kHysteresis)
         {
-            if (last.target - e > 6.0)
-                return last.target - 12.0;
-            return e - last.target > 6.0 ? last.target + 12.0 : last.target;
+            if (held.target - e > 6.0)
+                return held.target - 12.0;
+            return e - held.target > 6.0 ? held.target + 12.0 : held.target;
         }
     }
-    lastTarget = i;
+    last = i;
     return table.entries[i].target;
 }
 
@@ -498,19 +497,18 @@ int PitchEngine::slopeAt(const double* p, double t) const
     return 0;
 }
 
-void PitchEngine::trySplice(const double* window, double jump, double v)
+double PitchEngine::splice(const double* window, double p, double jump, double v) const
 {
-    const double p = readPos;
     const double q = p + jump;
     if (!(q >= 1.0 && q < length))
-        return;
+        return p;
     const int u = slopeAt(window, p);
     if (u == 0 || slopeAt(window, q) != u || !(std::fabs(readCubicAt(window, q) - v) < 0.01))
-        return;
+        return p;
     double low = q + u;  // value at most v
     double high = q - u; // value at least v
     if (!(readCubicAt(window, low) <= v && readCubicAt(window, high) >= v))
-        return;
+        return p;
     for (int i = 0; i < kSpliceIterations && !(v - readCubicAt(window, low) < 1e-4); ++i)
     {
         const double mid = 0.5 * (low + high);
@@ -519,13 +517,19 @@ void PitchEngine::trySplice(const double* window, double jump, double v)
         else
             high = mid;
     }
-    readPos = low;
+    return low;
 }
 
-void PitchEngine::startCrossfade(double from)
+inline double PitchEngine::outputAt(const double* window, double position, double fadePosition,
+                                    double fadeGain) const
 {
-    crossPos = from;
-    crossGain = 1.0;
+    const double y = readCubicAt(window, position);
+    if (fadeGain > 0.0)
+    {
+        const double v = readCubicAt(window, fadePosition);
+        return v * fadeGain + (1.0 - fadeGain) * y;
+    }
+    return y;
 }
 
 double PitchEngine::lfoStep()
@@ -603,108 +607,138 @@ void PitchEngine::analyseChunk(const double* in, int n)
 }
 
 // Steps 2 (quiet counter) to 9 of every sample of a chunk, after its analysis: sample j sees the
-// rings n - 1 - j pushes behind their newest value.
+// rings n - 1 - j pushes behind their newest value. The reader's state runs through the chunk
+// first, in locals; the outputs follow in a loop of their own, since only a splice attempt needs
+// a sample's output while the state runs (it computes that output the same way).
 void PitchEngine::readChunk(double* out, int n)
 {
     const Table& table = tables[published.load(relaxed)];
-    const double lo = minDelay, hi = maxDelay;
+    const double lo = minDelay, hi = maxDelay, end = length - minDelay;
+    const bool off = bypass, history = historyApplied;
+    const double amountNow = amount, attackNow = attack, releaseNow = release;
+    const double glide = modulationCoefficient;
+    // What the modulation glides to, sample by sample (the vibrato and the bend).
+    const double wheel = modWheel, depth = vibratoAmount, bent = bendAmount * bend;
+    for (int j = 0; j < n; ++j)
+        chunkGoal[j] = wheel * chunkLfo[j] * depth + bent;
+    // Sample j reads first[j][-age]: first = the rings' view of sample 0.
+    const double* const firstInput = input.newest(n - 1);
+    const double* const firstPeriod = periods.newest(n - 1);
+    const double* const firstClass = classes.newest(n - 1);
+
+    double pos = readPos, corr = correctionOffset, mod = modulation;
+    double fadePos = crossPos, fadeGain = crossGain;
+    double low = roundedLow;
+    int age = roundedAge, quiet = quietCounter, last = lastTarget, hint = targetHint;
     for (int j = 0; j < n; ++j)
     {
-        const int back = n - 1 - j;
-        const double* window = input.newest(back);
         if (std::fabs(chunkInput[j]) >= kQuiet)
-            quietCounter = 0;
-        else if (quietCounter < kCounterLimit)
-            ++quietCounter;
-        const double lfo = chunkLfo[j];
+            quiet = 0;
+        else if (quiet < kCounterLimit)
+            ++quiet;
 
         // 3. The analysis of the sample now being read. The rounded position changes every few
         // samples at most: the test below is a branch that the processor predicts, so the
         // reads need not wait for the position (the head of the reader's longest chain).
-        const double half = readPos + 0.5;
-        if (!(half >= roundedLow && half < roundedLow + 1.0))
+        const double half = pos + 0.5;
+        if (!(half >= low && half < low + 1.0))
         {
-            const int r = roundAway(readPos);
+            const int r = roundAway(pos);
             // Known for positive positions only, where rounding is int(position + 0.5).
-            roundedLow = r >= 1 ? r : std::numeric_limits<double>::quiet_NaN();
-            roundedAge = periods.clampAge(r);
+            low = r >= 1 ? r : std::numeric_limits<double>::quiet_NaN();
+            age = periods.clampAge(r);
         }
-        const double d = periods.newest(back)[-roundedAge];
-        double e = classes.newest(back)[-roundedAge];
+        const double d = firstPeriod[j - age];
+        double e = firstClass[j - age];
 
         // 4./5. Correction and modulation.
-        if (!bypass && d > 0.0)
+        if (!off && d > 0.0)
         {
-            const double t = targetIn(table, e);
+            const double t = targetIn(table, e, last, hint);
             if (t != kNoCorrection)
-                correctionOffset += ((t - e) * amount - correctionOffset) * attack + 1e-18;
+                corr += ((t - e) * amountNow - corr) * attackNow + 1e-18;
             else
-                correctionOffset -= correctionOffset * release + 1e-18;
-            modulation += (modWheel * lfo * vibratoAmount + bendAmount * bend - modulation) *
-                              modulationCoefficient +
-                          1e-18;
+                corr -= corr * releaseNow + 1e-18;
+            mod += (chunkGoal[j] - mod) * glide + 1e-18;
         }
         else
         {
-            if (readPos != maxDelay && quietCounter >= larger(readPos, maxDelay))
+            if (pos != hi && quiet >= larger(pos, hi))
             {
-                readPos = maxDelay;
-                correctionOffset = modulation = 0.0;
-                quietCounter = 0;
+                pos = hi;
+                corr = mod = 0.0;
+                quiet = 0;
             }
             else
             {
-                correctionOffset -= correctionOffset * release + 1e-18;
-                modulation -= modulation * modulationCoefficient + 1e-18;
+                corr -= corr * releaseNow + 1e-18;
+                mod -= mod * glide + 1e-18;
             }
-            lastTarget = -1;
+            last = -1;
             e = -1.0;
         }
 
         // 6. History.
-        if (historyApplied)
+        if (history)
         {
             if (e == -1.0)
                 pitchHistory.add(-1.0, -1.0);
             else
-                pitchHistory.add(e, wrapClass(std::fmod(e + correctionOffset + modulation, 12.0)));
+                pitchHistory.add(e, wrapClass(std::fmod(e + corr + mod, 12.0)));
         }
 
-        // 7. Variable-speed read with the crossfade of a forced jump.
-        const double s = 1.0 - fastExp2((correctionOffset + modulation) / 12.0);
-        readPos += s;
-        double y = readCubicAt(window, readPos);
-        if (crossGain > 0.0)
+        // 7. Variable-speed positions, the crossfade of a forced jump.
+        const double s = 1.0 - fastExp2((corr + mod) / 12.0);
+        pos += s;
+        chunkRead[j] = pos;
+        chunkFadeGain[j] = fadeGain;
+        if (fadeGain > 0.0)
         {
-            crossPos += s;
-            const double v = readCubicAt(window, crossPos);
-            y = v * crossGain + (1.0 - crossGain) * y;
-            crossGain -= crossStep;
+            fadePos += s;
+            chunkFadeRead[j] = fadePos;
+            fadeGain -= crossStep;
         }
 
         // 8. Delay limits.
-        if (readPos <= lo + 2.0)
+        if (pos <= lo + 2.0)
         {
-            startCrossfade(readPos);
-            readPos = d > 0.0 ? readPos + d : hi;
+            fadePos = pos;
+            fadeGain = 1.0;
+            pos = d > 0.0 ? pos + d : hi;
         }
-        else if (readPos >= length - lo)
+        else if (pos >= end)
         {
-            startCrossfade(readPos);
-            readPos = d > 0.0 ? readPos - d : hi;
+            fadePos = pos;
+            fadeGain = 1.0;
+            pos = d > 0.0 ? pos - d : hi;
         }
         else if (d > 0.0)
         {
-            if (s > 0.0 && readPos > hi + d / 2.0 && readPos > lo + d + 2.0)
-                trySplice(window, -d, y);
-            else if (s < 0.0 && readPos < larger(spliceDelay, hi - d / 2.0))
-                trySplice(window, d, y);
+            const double* window = firstInput + j;
+            if (s > 0.0 && pos > hi + d / 2.0 && pos > lo + d + 2.0)
+                pos = splice(window, pos, -d,
+                             outputAt(window, pos, chunkFadeRead[j], chunkFadeGain[j]));
+            else if (s < 0.0 && pos < larger(spliceDelay, hi - d / 2.0))
+                pos = splice(window, pos, d,
+                             outputAt(window, pos, chunkFadeRead[j], chunkFadeGain[j]));
         }
         // A jump by a period longer than the buffer would leave the ring.
-        if (!(readPos > lo + 2.0 && readPos < length - lo))
-            readPos = hi;
-
-        output = y;
-        out[j] = y;
+        if (!(pos > lo + 2.0 && pos < end))
+            pos = hi;
     }
+    readPos = pos;
+    correctionOffset = corr;
+    modulation = mod;
+    crossPos = fadePos;
+    crossGain = fadeGain;
+    roundedLow = low;
+    roundedAge = age;
+    quietCounter = quiet;
+    lastTarget = last;
+    targetHint = hint;
+
+    // 9. The outputs.
+    for (int j = 0; j < n; ++j)
+        out[j] = outputAt(firstInput + j, chunkRead[j], chunkFadeRead[j], chunkFadeGain[j]);
+    output = out[n - 1];
 }

@@ -139,13 +139,15 @@ private:
     void markChanged() { version.fetch_add(1, std::memory_order_release); }
     void analyseChunk(const double* in, int n);
     void readChunk(double* out, int n);
-    double targetIn(const Table& table, double pitchClass);
+    static double targetIn(const Table& table, double pitchClass, int& last, int& hint);
     // The reader's helpers on the input ring as seen from a sample: p[-a] is the input a samples
     // before it.
     double readCubicAt(const double* p, double delay) const;
+    double outputAt(const double* p, double position, double fadePosition, double fadeGain) const;
     int slopeAt(const double* p, double t) const;
-    void trySplice(const double* p, double jump, double output);
-    void startCrossfade(double from);
+    // The read position after trying to jump by `jump` from p to a point where the input
+    // matches the output v.
+    double splice(const double* p, double position, double jump, double v) const;
     double lfoStep();
 
     double rate = 44100.0;
@@ -205,10 +207,16 @@ private:
     double roundedLow = 0.0;
     int roundedAge = 0;
 
-    // One chunk's sanitised input and LFO output.
+    // One chunk's sanitised input, confirmed periods, LFO output and modulation goal, and the
+    // reader's positions
+    // (read position, crossfade position and gain; the gain 0 without a crossfade).
     double chunkInput[kChunk] = {};
     double chunkPeriod[kChunk] = {};
     double chunkLfo[kChunk] = {};
+    double chunkGoal[kChunk] = {};
+    double chunkRead[kChunk] = {};
+    double chunkFadeRead[kChunk] = {};
+    double chunkFadeGain[kChunk] = {};
 
     double readPos = 0.0;
     double correctionOffset = 0.0;
