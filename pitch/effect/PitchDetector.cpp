@@ -287,65 +287,97 @@ void PitchDetector::search(Crossings& list)
     list.count = keep;
 }
 
-void PitchDetector::analyse(double x)
-{
-    const double y = lowPass.process(x);
-    ring.push(y);
-    ++now; // every crossing grows a sample older
-    if (rangeCountdown > 0 && --rangeCountdown == 0)
-        lastSpan = expectedLow = expectedHigh = 0;
-    // Crossings faster than 2400 Hz are noise.
-    if (ageOf(rising.at[kNoiseIndex]) <= noiseSpan || ageOf(falling.at[kNoiseIndex]) <= noiseSpan)
-        rising.count = falling.count = 0;
-    quietRun = (y <= -gate || y >= gate) ? 0 : saturatingIncrement(quietRun);
-    fresh = 0.0;
-    analysedLength = 0;
-    if (previous <= 0.0 && y > 0.0)
-        search(rising);
-    else if (previous >= 0.0 && y < 0.0)
-        search(falling);
-    previous = y;
-}
-
-inline void PitchDetector::advance(double x)
-{
-    if (held > 0.0)
-    {
-        onsetCounter = saturatingIncrement(onsetCounter);
-        if (--holdCountdown <= 0)
-            clearHold();
-    }
-    if (confirmed > 0.0)
-        confirmedCounter = saturatingIncrement(confirmedCounter);
-
-    analyse(x);
-
-    if (fresh > 0.0)
-    {
-        const double ratio = held > 0.0 ? fresh / held : 0.0;
-        if (held <= 0.0 || ratio >= kQuarterTone || ratio <= 1.0 / kQuarterTone)
-            onsetCounter = analysedLength;
-        holdCountdown = roundHalfUp(holdPeriods * fresh * kHoldStretch);
-        held = fresh;
-    }
-    if (held > 0.0 && onsetCounter >= static_cast<int>(confirmPeriods * held))
-    {
-        confirmed = held;
-        if (confirmedCounter != onsetCounter)
-            confirmedCounter = onsetCounter;
-    }
-}
-
 void PitchDetector::processSample(double x)
 {
-    advance(x);
+    double period;
+    process(&x, &period, 1);
 }
 
+// The state that changes every sample lives in locals through the block and goes back to the
+// members around a crossing's search, which reads and sets them.
 void PitchDetector::process(const double* x, double* confirmedOut, int n)
 {
+    Biquad filter = lowPass;
+    double before = previous, heldPeriod = held, confirmedPeriod = confirmed, found = fresh;
+    int quiet = quietRun, onset = onsetCounter, holdLeft = holdCountdown,
+        confirmedCount = confirmedCounter, countdown = rangeCountdown, analysed = analysedLength;
+    const double g = gate;
+    // The onset count at which the held period is confirmed, kept as the held period changes.
+    int confirmAt = static_cast<int>(confirmPeriods * heldPeriod);
     for (int i = 0; i < n; ++i)
     {
-        advance(x[i]);
-        confirmedOut[i] = confirmed;
+        // Hold logic, 1 and 2.
+        if (heldPeriod > 0.0)
+        {
+            onset = saturatingIncrement(onset);
+            if (--holdLeft <= 0)
+            {
+                heldPeriod = confirmedPeriod = 0.0;
+                onset = holdLeft = confirmedCount = 0;
+                confirmAt = static_cast<int>(confirmPeriods * heldPeriod);
+            }
+        }
+        if (confirmedPeriod > 0.0)
+            confirmedCount = saturatingIncrement(confirmedCount);
+
+        // Crossing analysis.
+        const double y = filter.process(x[i]);
+        ring.push(y);
+        ++now; // every crossing grows a sample older
+        if (countdown > 0 && --countdown == 0)
+            lastSpan = expectedLow = expectedHigh = 0;
+        // Crossings faster than 2400 Hz are noise.
+        if (ageOf(rising.at[kNoiseIndex]) <= noiseSpan ||
+            ageOf(falling.at[kNoiseIndex]) <= noiseSpan)
+            rising.count = falling.count = 0;
+        quiet = (y <= -g || y >= g) ? 0 : saturatingIncrement(quiet);
+        found = 0.0;
+        analysed = 0;
+        Crossings* list = nullptr;
+        if (before <= 0.0 && y > 0.0)
+            list = &rising;
+        else if (before >= 0.0 && y < 0.0)
+            list = &falling;
+        if (list != nullptr)
+        {
+            quietRun = quiet;
+            rangeCountdown = countdown;
+            fresh = 0.0;
+            analysedLength = 0;
+            search(*list);
+            found = fresh;
+            analysed = analysedLength;
+            countdown = rangeCountdown;
+        }
+        before = y;
+
+        // Hold logic, 4 and 5.
+        if (found > 0.0)
+        {
+            const double ratio = heldPeriod > 0.0 ? found / heldPeriod : 0.0;
+            if (heldPeriod <= 0.0 || ratio >= kQuarterTone || ratio <= 1.0 / kQuarterTone)
+                onset = analysed;
+            holdLeft = roundHalfUp(holdPeriods * found * kHoldStretch);
+            heldPeriod = found;
+            confirmAt = static_cast<int>(confirmPeriods * heldPeriod);
+        }
+        if (heldPeriod > 0.0 && onset >= confirmAt)
+        {
+            confirmedPeriod = heldPeriod;
+            if (confirmedCount != onset)
+                confirmedCount = onset;
+        }
+        confirmedOut[i] = confirmedPeriod;
     }
+    lowPass = filter;
+    previous = before;
+    held = heldPeriod;
+    confirmed = confirmedPeriod;
+    fresh = found;
+    quietRun = quiet;
+    onsetCounter = onset;
+    holdCountdown = holdLeft;
+    confirmedCounter = confirmedCount;
+    rangeCountdown = countdown;
+    analysedLength = analysed;
 }

@@ -67,8 +67,6 @@ private:
     };
 
     int ageOf(std::int64_t at) const;
-    void advance(double x);
-    void analyse(double x);
     void search(Crossings& list);
     double amdfClamped(int span) const;
     bool scoreSpan(int span, double& score, bool& inRange) const;

@@ -532,19 +532,6 @@ inline double PitchEngine::outputAt(const double* window, double position, doubl
     return y;
 }
 
-double PitchEngine::lfoStep()
-{
-    lfoPhase += lfoIncrement;
-    if (lfoPhase >= kTwoPi)
-    {
-        lfoPhase -= kTwoPi;
-        if (!(lfoPhase < kTwoPi && lfoPhase >= 0.0))
-            lfoPhase = 0.0;
-    }
-    lfoOutput = lfoSine(lfoPhase);
-    return lfoOutput;
-}
-
 void PitchEngine::process(const double* in, double* out, int n)
 {
     if (length <= 0.0)
@@ -573,37 +560,57 @@ void PitchEngine::analyseChunk(const double* in, int n)
         chunkInput[j] = std::isfinite(x) ? x : 0.0;
     }
     pitchDetector.process(chunkInput, chunkPeriod, n);
+    double last = smoothed, period = cachedPeriod, pitchClass = cachedClass;
+    const double smoothing = pitchSmoothing;
     for (int j = 0; j < n; ++j)
     {
         const double a = chunkPeriod[j];
         double c = -1.0;
         if (a > 0.0)
         {
-            if (a != cachedPeriod)
+            if (a != period)
             {
                 double b = std::fmod(12.0 * std::log2(rate / (a * calibration)), 12.0);
-                cachedClass = std::isfinite(b) ? wrapClass(b) : 0.0;
-                cachedPeriod = a;
+                pitchClass = std::isfinite(b) ? wrapClass(b) : 0.0;
+                period = a;
             }
-            double b = cachedClass;
-            if (smoothed >= 0.0)
+            double b = pitchClass;
+            if (last >= 0.0)
             {
-                if (b - smoothed > 6.0)
+                if (b - last > 6.0)
                     b -= 12.0;
-                else if (smoothed - b > 6.0)
+                else if (last - b > 6.0)
                     b += 12.0;
-                c = wrapClass(smoothed + (b - smoothed) * pitchSmoothing);
+                c = wrapClass(last + (b - last) * smoothing);
             }
             else
                 c = b;
         }
-        smoothed = c;
-        input.push(chunkInput[j]);
-        periods.push(a);
-        classes.push(c);
+        last = c;
+        chunkClass[j] = c;
     }
+    smoothed = last;
+    cachedPeriod = period;
+    cachedClass = pitchClass;
+    input.push(chunkInput, n);
+    periods.push(chunkPeriod, n);
+    classes.push(chunkClass, n);
+
+    double phase = lfoPhase;
+    const double increment = lfoIncrement;
     for (int j = 0; j < n; ++j)
-        chunkLfo[j] = lfoStep();
+    {
+        phase += increment;
+        if (phase >= kTwoPi)
+        {
+            phase -= kTwoPi;
+            if (!(phase < kTwoPi && phase >= 0.0))
+                phase = 0.0;
+        }
+        chunkLfo[j] = lfoSine(phase);
+    }
+    lfoPhase = phase;
+    lfoOutput = chunkLfo[n - 1];
 }
 
 // Steps 2 (quiet counter) to 9 of every sample of a chunk, after its analysis: sample j sees the

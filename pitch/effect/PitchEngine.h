@@ -148,7 +148,6 @@ private:
     // The read position after trying to jump by `jump` from p to a point where the input
     // matches the output v.
     double splice(const double* p, double position, double jump, double v) const;
-    double lfoStep();
 
     double rate = 44100.0;
     WindowRing input;
@@ -207,11 +206,12 @@ private:
     double roundedLow = 0.0;
     int roundedAge = 0;
 
-    // One chunk's sanitised input, confirmed periods, LFO output and modulation goal, and the
-    // reader's positions
-    // (read position, crossfade position and gain; the gain 0 without a crossfade).
+    // One chunk's sanitised input, confirmed periods, smoothed pitch classes, LFO output and
+    // modulation goal, and the reader's positions (read position, crossfade position and gain;
+    // the gain 0 without a crossfade).
     double chunkInput[kChunk] = {};
     double chunkPeriod[kChunk] = {};
+    double chunkClass[kChunk] = {};
     double chunkLfo[kChunk] = {};
     double chunkGoal[kChunk] = {};
     double chunkRead[kChunk] = {};

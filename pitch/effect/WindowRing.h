@@ -27,6 +27,19 @@ public:
         data[write + length] = x;
     }
 
+    void push(const double* x, int n)
+    {
+        int w = write;
+        for (int i = 0; i < n; ++i)
+        {
+            if (++w == length)
+                w = 0;
+            data[w] = x[i];
+            data[w + length] = x[i];
+        }
+        write = w;
+    }
+
     // p with p[-a] = the value pushed `back` + a samples ago, for 0 <= back <= lead and
     // 0 <= a < limit.
     const double* newest(int back = 0) const { return data + write + length - back; }
