@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <limits>
 #include <numbers>
 
@@ -66,8 +67,9 @@ PitchEngine::PitchEngine()
         noteEnabled[i] = true;
         held[i].store(0, relaxed);
     }
-    tables[0].entries[0] = {12.0, kNoCorrection};
+    tables[0].entries[0] = {12.0, kNoCorrection, 0.0, 0.0};
     tables[0].count = 1;
+    finishTable(tables[0]);
 }
 
 double PitchEngine::fastExp2Wide(double x)
@@ -346,7 +348,7 @@ void PitchEngine::buildTargets()
     const auto add = [&table](double boundary, double target)
     {
         if (table.count < kMaxTargets)
-            table.entries[table.count++] = {boundary, target};
+            table.entries[table.count++] = {boundary, target, 0.0, 0.0};
     };
 
     bool active[kNotes];
@@ -388,12 +390,30 @@ void PitchEngine::buildTargets()
                 first.target == kNoCorrection ? kNoCorrection : first.target + 12.0);
         }
     }
-    table.ascending = true;
-    for (int i = 1; i < table.count; ++i)
-        table.ascending =
-            table.ascending && table.entries[i - 1].boundary <= table.entries[i].boundary;
+    finishTable(table);
     published.store(next, std::memory_order_release);
     lastTarget = -1;
+}
+
+void PitchEngine::finishTable(Table& table)
+{
+    table.ascending = true;
+    for (int i = 0; i < table.count; ++i)
+    {
+        Target& entry = table.entries[i];
+        if (i > 0)
+            table.ascending = table.ascending && table.entries[i - 1].boundary <= entry.boundary;
+        // The interval runs from the previous boundary, or for the first entry from the last
+        // real boundary an octave down.
+        double from;
+        if (i > 0)
+            from = table.entries[i - 1].boundary;
+        else
+            from = (table.count >= 2 ? table.entries[table.count - 2].boundary : entry.boundary) -
+                   12.0;
+        entry.holdFrom = from - kHysteresis;
+        entry.holdTo = entry.boundary + kHysteresis;
+    }
 }
 
 int PitchEngine::targetCount() const
@@ -438,13 +458,7 @@ inline double PitchEngine::targetIn(const Table& table, double e, int& last, int
     if (last >= 0 && last < table.count && table.entries[last].target != kNoCorrection)
     {
         const Target& held = table.entries[last];
-        double from;
-        if (last > 0)
-            from = table.entries[last - 1].boundary;
-        else
-            from =
-                (table.count >= 2 ? table.entries[table.count - 2].boundary : held.boundary) - 12.0;
-        if (e >= from - kHysteresis && e <= held.boundary + kHysteresis)
+        if (e >= held.holdFrom && e <= held.holdTo)
         {
             if (held.target - e > 6.0)
                 return held.target - 12.0;
@@ -558,12 +572,28 @@ void PitchEngine::analyseChunk(const double* in, int n)
         const double x = in[j];
         // One NaN in the detector's filter would stop detection until a reset.
         chunkInput[j] = std::isfinite(x) ? x : 0.0;
+        chunkLoud[j] = std::fabs(chunkInput[j]) >= kQuiet;
     }
     pitchDetector.process(chunkInput, chunkPeriod, n);
+    // The smoothed pitch class and the LFO in one loop, so that the smoothing's chain from sample
+    // to sample overlaps the LFO's; and the modulation goal of each sample.
     double last = smoothed, period = cachedPeriod, pitchClass = cachedClass;
     const double smoothing = pitchSmoothing;
+    double phase = lfoPhase;
+    const double increment = lfoIncrement;
+    const double wheel = modWheel, depth = vibratoAmount, bent = bendAmount * bend;
     for (int j = 0; j < n; ++j)
     {
+        phase += increment;
+        if (phase >= kTwoPi)
+        {
+            phase -= kTwoPi;
+            if (!(phase < kTwoPi && phase >= 0.0))
+                phase = 0.0;
+        }
+        chunkLfo[j] = lfoSine(phase);
+        chunkGoal[j] = wheel * chunkLfo[j] * depth + bent;
+
         const double a = chunkPeriod[j];
         double c = -1.0;
         if (a > 0.0)
@@ -595,20 +625,6 @@ void PitchEngine::analyseChunk(const double* in, int n)
     input.push(chunkInput, n);
     periods.push(chunkPeriod, n);
     classes.push(chunkClass, n);
-
-    double phase = lfoPhase;
-    const double increment = lfoIncrement;
-    for (int j = 0; j < n; ++j)
-    {
-        phase += increment;
-        if (phase >= kTwoPi)
-        {
-            phase -= kTwoPi;
-            if (!(phase < kTwoPi && phase >= 0.0))
-                phase = 0.0;
-        }
-        chunkLfo[j] = lfoSine(phase);
-    }
     lfoPhase = phase;
     lfoOutput = chunkLfo[n - 1];
 }
@@ -620,14 +636,10 @@ void PitchEngine::analyseChunk(const double* in, int n)
 void PitchEngine::readChunk(double* out, int n)
 {
     const Table& table = tables[published.load(relaxed)];
-    const double lo = minDelay, hi = maxDelay, end = length - minDelay;
+    const double lo = minDelay, hi = maxDelay, end = length - minDelay, bottom = lo + 2.0;
     const bool off = bypass, history = historyApplied;
     const double amountNow = amount, attackNow = attack, releaseNow = release;
     const double glide = modulationCoefficient;
-    // What the modulation glides to, sample by sample (the vibrato and the bend).
-    const double wheel = modWheel, depth = vibratoAmount, bent = bendAmount * bend;
-    for (int j = 0; j < n; ++j)
-        chunkGoal[j] = wheel * chunkLfo[j] * depth + bent;
     // Sample j reads first[j][-age]: first = the rings' view of sample 0.
     const double* const firstInput = input.newest(n - 1);
     const double* const firstPeriod = periods.newest(n - 1);
@@ -635,11 +647,11 @@ void PitchEngine::readChunk(double* out, int n)
 
     double pos = readPos, corr = correctionOffset, mod = modulation;
     double fadePos = crossPos, fadeGain = crossGain;
-    double low = roundedLow;
+    double low = roundedLow, top = roundedLow + 1.0;
     int age = roundedAge, quiet = quietCounter, last = lastTarget, hint = targetHint;
     for (int j = 0; j < n; ++j)
     {
-        if (std::fabs(chunkInput[j]) >= kQuiet)
+        if (chunkLoud[j])
             quiet = 0;
         else if (quiet < kCounterLimit)
             ++quiet;
@@ -648,11 +660,12 @@ void PitchEngine::readChunk(double* out, int n)
         // samples at most: the test below is a branch that the processor predicts, so the
         // reads need not wait for the position (the head of the reader's longest chain).
         const double half = pos + 0.5;
-        if (!(half >= low && half < low + 1.0))
+        if (!(half >= low && half < top))
         {
             const int r = roundAway(pos);
             // Known for positive positions only, where rounding is int(position + 0.5).
             low = r >= 1 ? r : std::numeric_limits<double>::quiet_NaN();
+            top = low + 1.0;
             age = periods.clampAge(r);
         }
         const double d = firstPeriod[j - age];
@@ -707,7 +720,7 @@ void PitchEngine::readChunk(double* out, int n)
         }
 
         // 8. Delay limits.
-        if (pos <= lo + 2.0)
+        if (pos <= bottom)
         {
             fadePos = pos;
             fadeGain = 1.0;
@@ -730,7 +743,7 @@ void PitchEngine::readChunk(double* out, int n)
                              outputAt(window, pos, chunkFadeRead[j], chunkFadeGain[j]));
         }
         // A jump by a period longer than the buffer would leave the ring.
-        if (!(pos > lo + 2.0 && pos < end))
+        if (!(pos > bottom && pos < end))
             pos = hi;
     }
     readPos = pos;
@@ -744,8 +757,45 @@ void PitchEngine::readChunk(double* out, int n)
     lastTarget = last;
     targetHint = hint;
 
-    // 9. The outputs.
-    for (int j = 0; j < n; ++j)
+    // 9. The outputs: two samples at a time where neither crossfades nor reads at the ring's
+    // ends, with the same operations lane by lane.
+    const int limit = input.limit();
+    int j = 0;
+    for (; j + 1 < n; j += 2)
+    {
+        const __m128d t = _mm_loadu_pd(chunkRead + j);
+        const __m128i whole = _mm_cvttpd_epi32(t); // as static_cast<int>, lane by lane
+        const int n0 = _mm_cvtsi128_si32(whole);
+        const int n1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
+        if (chunkFadeGain[j] > 0.0 || chunkFadeGain[j + 1] > 0.0 || n0 < 1 || n0 + 2 >= limit ||
+            n1 < 1 || n1 + 2 >= limit)
+        {
+            out[j] = outputAt(firstInput + j, chunkRead[j], chunkFadeRead[j], chunkFadeGain[j]);
+            out[j + 1] = outputAt(firstInput + j + 1, chunkRead[j + 1], chunkFadeRead[j + 1],
+                                  chunkFadeGain[j + 1]);
+            continue;
+        }
+        const __m128d f = _mm_sub_pd(t, _mm_cvtepi32_pd(whole));
+        // Ages n + 2, n + 1 and n, n - 1 lie next to each other, oldest first.
+        const double* p0 = firstInput + j - n0;
+        const double* p1 = firstInput + j + 1 - n1;
+        const __m128d older0 = _mm_loadu_pd(p0 - 2), newer0 = _mm_loadu_pd(p0);
+        const __m128d older1 = _mm_loadu_pd(p1 - 2), newer1 = _mm_loadu_pd(p1);
+        const __m128d y2 = _mm_unpacklo_pd(older0, older1);
+        const __m128d y1 = _mm_unpackhi_pd(older0, older1);
+        const __m128d y0 = _mm_unpacklo_pd(newer0, newer1);
+        const __m128d ym1 = _mm_unpackhi_pd(newer0, newer1);
+        const __m128d half = _mm_set1_pd(0.5);
+        const __m128d c1 = _mm_mul_pd(_mm_sub_pd(y1, ym1), half);
+        const __m128d c3 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(y2, ym1), half),
+                                      _mm_mul_pd(_mm_set1_pd(1.5), _mm_sub_pd(y0, y1)));
+        const __m128d c2 = _mm_sub_pd(_mm_add_pd(_mm_sub_pd(ym1, y0), c1), c3);
+        __m128d y = _mm_add_pd(_mm_mul_pd(c3, f), c2);
+        y = _mm_add_pd(_mm_mul_pd(y, f), c1);
+        y = _mm_add_pd(_mm_mul_pd(y, f), y0);
+        _mm_storeu_pd(out + j, y);
+    }
+    for (; j < n; ++j)
         out[j] = outputAt(firstInput + j, chunkRead[j], chunkFadeRead[j], chunkFadeGain[j]);
     output = out[n - 1];
 }

@@ -119,6 +119,9 @@ private:
     {
         double boundary;
         double target;
+        // The entry's interval widened by the hysteresis, where it stays the last target.
+        double holdFrom;
+        double holdTo;
     };
     struct Table
     {
@@ -126,6 +129,8 @@ private:
         int count;
         bool ascending; // boundaries never decrease (always so for a built table)
     };
+    // Fills in what follows from a table's entries.
+    static void finishTable(Table& table);
 
     static double exp2Fraction(double d)
     {
@@ -210,6 +215,7 @@ private:
     // modulation goal, and the reader's positions (read position, crossfade position and gain;
     // the gain 0 without a crossfade).
     double chunkInput[kChunk] = {};
+    bool chunkLoud[kChunk] = {}; // input magnitude at least the quiet level
     double chunkPeriod[kChunk] = {};
     double chunkClass[kChunk] = {};
     double chunkLfo[kChunk] = {};
