@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <xmmintrin.h>
@@ -187,6 +188,11 @@ std::string detectorCaseName(const ::testing::TestParamInfo<DetectorCase>& info)
     return std::string(materialName(info.param.what)) + "_" +
            std::to_string(static_cast<int>(info.param.rate)) +
            (info.param.pluginSettings ? "_plugin" : "_defaults");
+}
+
+void PrintTo(const DetectorCase& c, std::ostream* os)
+{
+    *os << materialName(c.what) << " at " << c.rate << " Hz";
 }
 
 class DetectorMatchesReference : public ::testing::TestWithParam<DetectorCase>
@@ -381,6 +387,11 @@ TEST_P(EngineMatchesReference, InEveryBlockSize)
 std::string engineCaseName(const ::testing::TestParamInfo<EngineCase>& info)
 {
     return info.param.name;
+}
+
+void PrintTo(const EngineCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 std::vector<EngineCase> engineCases()
@@ -675,6 +686,10 @@ template <typename Sample> void runEffect(int blockSize, bool expectHistory)
     events(s(1.0), {midi(2, 0x90, 60, 100), midi(2, 0x90, 64, 100), midi(900, 0x80, 60, 0)});
     events(s(1.3), {midi(0, 0x90, 67, 90), midi(40, 0xb0, 123, 0), midi(41, 0x90, 62, 90),
                     midi(20, 0x90, 65, 90)}); // the last waits behind the one before
+    // Odd deltas: one before the block, one far beyond it that holds back the next until the
+    // following list, which plays both first.
+    events(s(1.45), {midi(-7, 0x90, 69, 80), midi(0x7fff0000, 0x80, 69, 0), midi(5, 0xb0, 1, 20)});
+    events(s(1.5), {midi(0, 0xe0, 0, 64)});
     calls.push_back({blockAt(s(1.6)), [](TonrakEffect& f, ReferenceEffect& r)
                      {
                          f.setBypass(true);
