@@ -8,6 +8,7 @@
 #include "pitch/effect/reference/ReferencePitchDetector.h"
 #include "pitch/effect/reference/ReferencePitchEngine.h"
 #include "pitch/effect/tests/Material.h"
+#include "pitch/effect/tests/MidiEvents.h"
 #include "pitch/effect/tests/Signals.h"
 
 #include <gtest/gtest.h>
@@ -520,18 +521,6 @@ INSTANTIATE_TEST_SUITE_P(Mode, EngineMatchesReference, ::testing::ValuesIn(engin
 
 // --- Effect ---
 
-VstMidiEvent midi(int delta, int status, int d1, int d2)
-{
-    VstMidiEvent e = {};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof e;
-    e.deltaFrames = delta;
-    e.midiData[0] = static_cast<char>(status);
-    e.midiData[1] = static_cast<char>(d1);
-    e.midiData[2] = static_cast<char>(d2);
-    return e;
-}
-
 // The effect's engine mapping and MIDI handling, written out again over the reference engine,
 // with the queue's dispatch: events of a list in order, each at its sample; events not played
 // when the next list comes are played first.
@@ -606,21 +595,6 @@ struct ReferenceEffect
     }
 };
 
-struct EventList
-{
-    explicit EventList(std::vector<VstMidiEvent> list)
-        : events(std::move(list)), storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*))
-    {
-        auto* header = reinterpret_cast<VstEvents*>(storage.data());
-        header->numEvents = static_cast<VstInt32>(events.size());
-        for (std::size_t i = 0; i < events.size(); ++i)
-            header->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
-    }
-    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage.data()); }
-    std::vector<VstMidiEvent> events;
-    std::vector<unsigned char> storage;
-};
-
 // What the host does before a block: the block's events and other calls, by block index.
 struct HostCall
 {
@@ -671,7 +645,7 @@ template <typename Sample> void runEffect(int blockSize, bool expectHistory)
                          }});
     };
     const auto s = [rate](double seconds) { return static_cast<std::size_t>(seconds * rate); };
-    events(s(0.3), {midi(0, 0xb0, 1, 90), midi(3, 0xe0, 0, 80)}); // mod wheel, bend up
+    events(s(0.3), {midi(0xb0, 1, 90, 0), midi(0xe0, 0, 80, 3)}); // mod wheel, bend up
     calls.push_back({blockAt(s(0.5)), [](TonrakEffect& f, ReferenceEffect& r)
                      {
                          f.setParameter(TonrakEffect::kVibratoAmount, 0.6f);
@@ -683,13 +657,13 @@ template <typename Sample> void runEffect(int blockSize, bool expectHistory)
                          f.setProgram(4); // "MIDI Fun"
                          r.map(f);
                      }});
-    events(s(1.0), {midi(2, 0x90, 60, 100), midi(2, 0x90, 64, 100), midi(900, 0x80, 60, 0)});
-    events(s(1.3), {midi(0, 0x90, 67, 90), midi(40, 0xb0, 123, 0), midi(41, 0x90, 62, 90),
-                    midi(20, 0x90, 65, 90)}); // the last waits behind the one before
+    events(s(1.0), {midi(0x90, 60, 100, 2), midi(0x90, 64, 100, 2), midi(0x80, 60, 0, 900)});
+    events(s(1.3), {midi(0x90, 67, 90, 0), midi(0xb0, 123, 0, 40), midi(0x90, 62, 90, 41),
+                    midi(0x90, 65, 90, 20)}); // the last waits behind the one before
     // Odd deltas: one before the block, one far beyond it that holds back the next until the
     // following list, which plays both first.
-    events(s(1.45), {midi(-7, 0x90, 69, 80), midi(0x7fff0000, 0x80, 69, 0), midi(5, 0xb0, 1, 20)});
-    events(s(1.5), {midi(0, 0xe0, 0, 64)});
+    events(s(1.45), {midi(0x90, 69, 80, -7), midi(0x80, 69, 0, 0x7fff0000), midi(0xb0, 1, 20, 5)});
+    events(s(1.5), {midi(0xe0, 0, 64, 0)});
     calls.push_back({blockAt(s(1.6)), [](TonrakEffect& f, ReferenceEffect& r)
                      {
                          f.setBypass(true);
