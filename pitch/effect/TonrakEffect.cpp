@@ -2,12 +2,12 @@
 #include "pitch/effect/TonrakEffect.h"
 
 #include "pitch/effect/ScaleDialog.h"
-#include "pitch/framework/TnEditor.h"
-#include "pitch/framework/TnEditorWindow.h"
 #include "pitch/framework/TnEffectCommand.h"
 #include "pitch/framework/TnLogRangeParam.h"
 #include "pitch/framework/TnRangeParam.h"
 #include "pitch/framework/TnSwitchParam.h"
+#include "pitch/gui/TnEditor.h"
+#include "pitch/gui/TnEditorWindow.h"
 
 #include <cmath>
 #include <cstring>
@@ -365,7 +365,9 @@ void TonrakEffect::process(Sample** inputs, Sample** outputs, VstInt32 frames)
         return;
     const DenormalGuard guard;
     const bool stereoIn = inputChannels() == 2 && inputs[1] != nullptr;
-    const bool stereoOut = outputChannels() == 2 && outputs[1] != nullptr;
+    // The host hands over one buffer per AEffect output whatever the arrangement says (a mono
+    // arrangement keeps the two outputs), so every buffer it gives is written.
+    const bool stereoOut = getAeffect()->numOutputs >= 2 && outputs[1] != nullptr;
     if (stereoIn && stereoOut)
         processLoop<Sample, true, true>(inputs, outputs, frames);
     else if (stereoIn)
