@@ -1,7 +1,7 @@
 // Ring of doubles stored twice over, so that every run of recent values is one contiguous array
-// and a reader may trail the writer by up to a set number of pushes. Reads by age give what
-// SampleRing gives: the value pushed that many samples ago, 0 before the last clear, the age
-// clamped into 0..limit-1.
+// and a reader may trail the writer by up to a set number of pushes. Reads by age give what the
+// plain SampleRing gives: the value pushed that many samples ago, 0 before the last clear, the
+// age clamped into 0..limit-1.
 #pragma once
 
 class WindowRing

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pitch/effect/Biquad.h"
-#include "pitch/effect/SampleRing.h"
+#include "pitch/effect/reference/SampleRing.h"
 
 class ReferencePitchDetector
 {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "pitch/effect/PitchHistory.h"
-#include "pitch/effect/SampleRing.h"
 #include "pitch/effect/reference/ReferencePitchDetector.h"
+#include "pitch/effect/reference/SampleRing.h"
 
 #include <atomic>
 #include <cfloat>
