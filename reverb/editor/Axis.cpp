@@ -158,7 +158,7 @@ void Axis::paint(juce::Graphics& g)
 
         const float textWidth = font.getStringWidthFloat(label->text);
         juce::Rectangle<float> box;
-        g.setColour(findColour(lineColourId));
+        g.setColour(frameworkColour(*this, lineColourId));
         if (horizontal && !flipped)
         {
             g.drawLine(place, 0.0f, place, tick, 0.5f);
@@ -180,7 +180,7 @@ void Axis::paint(juce::Graphics& g)
             g.drawLine(0.0f, place, tick, place, 0.5f);
             box = {tick + gap, place - fh / 2.0f, textWidth, fh};
         }
-        g.setColour(findColour(textColourId));
+        g.setColour(frameworkColour(*this, textColourId));
         // One pixel of slack so that rounding never curtails the last glyph.
         g.drawText(label->text, box.withWidth(textWidth + 1.0f), juce::Justification::centredLeft,
                    false);
@@ -188,7 +188,7 @@ void Axis::paint(juce::Graphics& g)
 
     if (title.isEmpty())
         return;
-    g.setColour(findColour(textColourId));
+    g.setColour(frameworkColour(*this, textColourId));
     if (horizontal)
     {
         g.drawSingleLineText(title, juce::roundToInt(w / 2.0f), juce::roundToInt(h - fh),

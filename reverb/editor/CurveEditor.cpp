@@ -437,7 +437,7 @@ void CurveEditor::paintHandle(juce::Graphics& g, int key, const Handle& handle)
 
     if (handle.label.isNotEmpty())
     {
-        g.setColour(findColour(textColourId));
+        g.setColour(frameworkColour(*this, textColourId));
         g.setFont(juce::Font(std::max(handle.size, 0.1f)));
         g.drawText(handle.label,
                    juce::Rectangle<float>(handle.size, handle.size).withCentre(centre),
@@ -493,10 +493,10 @@ void CurveEditor::paint(juce::Graphics& g)
     const float width = static_cast<float>(getWidth());
     const float height = static_cast<float>(getHeight());
 
-    g.setColour(findColour(backgroundColourId));
+    g.setColour(frameworkColour(*this, backgroundColourId));
     g.fillRect(g.getClipBounds());
 
-    g.setColour(findColour(gridColourId));
+    g.setColour(frameworkColour(*this, gridColourId));
     for (const float x : xAxis != nullptr ? xAxis->getLabelPositions() : xGrid)
     {
         const float px = toPixelX(x);
@@ -573,7 +573,7 @@ void CurveEditor::paint(juce::Graphics& g)
 
     paintReadout(g);
 
-    g.setColour(findColour(outlineColourId));
+    g.setColour(frameworkColour(*this, outlineColourId));
     g.drawRect(getLocalBounds(), 1);
 
     if (auto* theme = dynamic_cast<BaseTheme*>(&getLookAndFeel()))

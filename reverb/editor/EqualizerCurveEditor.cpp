@@ -458,7 +458,7 @@ void EqualizerCurveEditor::rebuildCurves()
                 product[k] *= share == 1.0f ? response[k] : (1.0f + response[k]) / 2.0f;
         }
         setCurve(key, Curve(responsePoints(product), groupColour(key).withAlpha(0.5f),
-                            findColour(curveFillColourId), groupThickness));
+                            frameworkColour(*this, curveFillColourId), groupThickness));
     }
 
     if (!bands.contains(selectedBand))
@@ -563,7 +563,7 @@ void EqualizerCurveEditor::handleMoved(int index, Handle& handle)
         else if (ratio > 1.0f)
         {
             const float slope = 12.0f / (ratio - 1.0f);
-            if (std::isfinite(slope))
+            if (slope > 0.0f && std::isfinite(slope))
                 band.slope = slope;
         }
         notifyBandChanged();
