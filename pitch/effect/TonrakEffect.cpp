@@ -328,18 +328,32 @@ void TonrakEffect::processLoop(Sample** inputs, Sample** outputs, VstInt32 frame
     const Sample* right = StereoIn ? inputs[1] : nullptr;
     Sample* outLeft = outputs[0];
     Sample* outRight = StereoOut ? outputs[1] : nullptr;
-    for (VstInt32 i = 0; i < frames; ++i)
+    // The engine runs on stretches of samples between the events' samples.
+    constexpr int kStretch = 256;
+    double x[kStretch];
+    for (VstInt32 i = 0; i < frames;)
     {
-        double x;
-        if constexpr (StereoIn)
-            x = (static_cast<double>(left[i]) + static_cast<double>(right[i])) * 0.5;
-        else
-            x = static_cast<double>(left[i]);
-        midiQueue.dispatchSample();
-        const auto y = static_cast<Sample>(pitchEngine.processSample(x));
-        outLeft[i] = y;
-        if constexpr (StereoOut)
-            outRight[i] = y;
+        midiQueue.dispatchSample(); // the events due at sample i
+        const int most = frames - i < kStretch ? static_cast<int>(frames - i) : kStretch;
+        const int quiet = midiQueue.samplesBeforeNextEvent(most - 1);
+        midiQueue.skipSamples(quiet);
+        const int n = quiet + 1;
+        for (int k = 0; k < n; ++k)
+        {
+            if constexpr (StereoIn)
+                x[k] = (static_cast<double>(left[i + k]) + static_cast<double>(right[i + k])) * 0.5;
+            else
+                x[k] = static_cast<double>(left[i + k]);
+        }
+        pitchEngine.process(x, x, n);
+        for (int k = 0; k < n; ++k)
+        {
+            const auto y = static_cast<Sample>(x[k]);
+            outLeft[i + k] = y;
+            if constexpr (StereoOut)
+                outRight[i + k] = y;
+        }
+        i += n;
     }
 }
 

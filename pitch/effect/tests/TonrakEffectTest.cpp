@@ -1,6 +1,7 @@
 // The effect in process: presets parsing, text variables, MIDI queue, speaker arrangements,
 // parameter coupling and allocation-free processing.
 #include "pitch/effect/TonrakEffect.h"
+#include "pitch/effect/tests/MidiEvents.h"
 #include "pitch/framework/TnParam.h"
 #include "pitch/framework/TnResources.h"
 #include "tools/testing/AllocationCounter.h"
@@ -13,6 +14,9 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+using tonrak_test::EventList;
+using tonrak_test::midi;
 
 namespace
 {
@@ -47,36 +51,6 @@ std::string programName(TonrakEffect& e, int i)
     return text;
 }
 
-VstMidiEvent midi(int status, int d1, int d2, int delta = 0)
-{
-    VstMidiEvent e = {};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof e;
-    e.deltaFrames = delta;
-    e.midiData[0] = static_cast<char>(status);
-    e.midiData[1] = static_cast<char>(d1);
-    e.midiData[2] = static_cast<char>(d2);
-    return e;
-}
-
-// An event list the way hosts lay it out: the header, then room for every pointer.
-struct EventList
-{
-    explicit EventList(std::vector<VstMidiEvent> list, std::vector<int> nullAt = {})
-        : events(std::move(list)), storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*))
-    {
-        auto* header = reinterpret_cast<VstEvents*>(storage.data());
-        header->numEvents = static_cast<VstInt32>(events.size());
-        VstEvent** slots = header->events;
-        for (std::size_t i = 0; i < events.size(); ++i)
-            slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
-        for (int i : nullAt)
-            slots[i] = nullptr;
-    }
-    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage.data()); }
-    std::vector<VstMidiEvent> events;
-    std::vector<unsigned char> storage;
-};
 
 void processSilence(TonrakEffect& e, int frames)
 {
