@@ -429,6 +429,10 @@ juce::String BasePlugInProcessor::speakerArrangementText(const juce::AudioChanne
     using T = juce::AudioChannelSet::ChannelType;
     if (set == juce::AudioChannelSet::mono())
         return "M";
+    // Channels without speaker names (a host's user-defined arrangement) give no text, so the
+    // engine places them by their count.
+    if (set.isDiscreteLayout())
+        return {};
     juce::StringArray names;
     for (const auto type : set.getChannelTypes())
     {
