@@ -155,6 +155,8 @@ bool BasePlugInProcessor::readPresetFile(const juce::File& file)
             const auto* parameters = document->getChildByName("ParameterSettings");
             if (parameters == nullptr)
                 return;
+            // The preset's sound must not depend on what was loaded before.
+            applyEngineDefaults();
             applyParameterDefaults();
             for (const auto* p : parameters->getChildIterator())
             {
@@ -171,6 +173,7 @@ bool BasePlugInProcessor::readPresetFile(const juce::File& file)
                     continue;
                 notifyHostOfEngineParameter(id);
             }
+            reapplyParameterMappings();
             engine->update();
             for (const auto* child : document->getChildIterator())
             {

@@ -82,10 +82,12 @@ bool BasePlugInProcessor::readState(juce::InputStream& stream)
             }
             catch (const std::out_of_range&)
             {
+                reapplyParameterMappings();
                 return false;
             }
         }
     }
+    reapplyParameterMappings();
     engine->update();
     notifyListeners();
 
