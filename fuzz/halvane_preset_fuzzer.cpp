@@ -36,8 +36,9 @@ int depthOf(const juce::XmlElement& root)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getChildFile("halvane-preset-fuzzer-" + juce::String(getpid()));
+    static const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                 .getChildFile("halvane-preset-fuzzer-" + juce::String(getpid()));
+    std::atexit([] { root.deleteRecursively(); });
     juce::File(HALVANE_PRESETS_DIR).copyDirectoryTo(root.getChildFile("module/Presets"));
     setenv("XDG_CONFIG_HOME", root.getChildFile("config").getFullPathName().toRawUTF8(), 1);
     BasePlugInProcessor::setModuleFolderForTesting(root.getChildFile("module"));

@@ -24,8 +24,9 @@ void restore(const juce::MemoryBlock& chunk)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // A scratch configuration and module folder with the factory presets, as the tests use.
-    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getChildFile("halvane-state-fuzzer-" + juce::String(getpid()));
+    static const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                 .getChildFile("halvane-state-fuzzer-" + juce::String(getpid()));
+    std::atexit([] { root.deleteRecursively(); });
     juce::File(HALVANE_PRESETS_DIR).copyDirectoryTo(root.getChildFile("module/Presets"));
     setenv("XDG_CONFIG_HOME", root.getChildFile("config").getFullPathName().toRawUTF8(), 1);
     BasePlugInProcessor::setModuleFolderForTesting(root.getChildFile("module"));
