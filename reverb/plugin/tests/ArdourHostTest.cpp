@@ -14,6 +14,13 @@ namespace
 const juce::File ardourLibraries("/usr/lib/ardour7");
 const juce::File scanner = ardourLibraries.getChildFile("ardour-vst-scanner");
 const juce::File plugin(HALVANE_VST2_PATH);
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool instrumented = true;
+#elif defined(__has_feature)
+constexpr bool instrumented = __has_feature(address_sanitizer);
+#else
+constexpr bool instrumented = false;
+#endif
 
 // A scratch home for Ardour's caches and configuration, removed afterwards.
 class ArdourHostTest : public ::testing::Test
@@ -21,6 +28,9 @@ class ArdourHostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (instrumented)
+            GTEST_SKIP() << "the module is built with AddressSanitizer, which a host process "
+                            "without its runtime cannot load";
         ASSERT_TRUE(scanner.existsAsFile()) << "Ardour is missing (Debian package ardour)";
         ASSERT_TRUE(home.createDirectory());
     }
