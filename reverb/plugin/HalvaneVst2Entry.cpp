@@ -125,8 +125,8 @@ void clearOutputs(Sample** outputs, int from, int to, Vst2::VstInt32 samples)
 }
 
 template <typename Sample, typename Process>
-void processWith(Vst2::AEffect* effect, Sample** inputs, Sample** outputs,
-                 Vst2::VstInt32 samples, Process process)
+void processWith(Vst2::AEffect* effect, Sample** inputs, Sample** outputs, Vst2::VstInt32 samples,
+                 Process process)
 {
     auto& instance = *instanceOf(effect);
     if (instance.mains.load(std::memory_order_acquire) == Instance::off)

@@ -265,8 +265,8 @@ bool XmlInput::isRegularFile(const juce::File& file)
 XmlInput::Status XmlInput::readText(const juce::File& file, juce::String& text)
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(file.getFullPathName().toRawUTF8(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? Status::missing : Status::unreadable;
     struct stat info

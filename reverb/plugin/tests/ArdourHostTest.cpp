@@ -39,8 +39,8 @@ protected:
     // Runs a shell command with Ardour's environment; its exit status and output.
     int run(const juce::String& command, juce::String& output)
     {
-        const juce::String line = "env HOME=" + quoted(home) + " XDG_CONFIG_HOME=" +
-                                  quoted(home.getChildFile(".config")) +
+        const juce::String line = "env HOME=" + quoted(home) +
+                                  " XDG_CONFIG_HOME=" + quoted(home.getChildFile(".config")) +
                                   " XDG_CACHE_HOME=" + quoted(home.getChildFile(".cache")) +
                                   " LXVST_PATH=" + quoted(plugin.getParentDirectory()) +
                                   " LD_LIBRARY_PATH=" + quoted(ardourLibraries) + " timeout 120 " +

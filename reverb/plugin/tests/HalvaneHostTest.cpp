@@ -119,8 +119,8 @@ using Channels = std::vector<std::vector<float>>;
 float testSignal(int channel, int i)
 {
     const auto hash = static_cast<unsigned>(i) * 2654435761u + static_cast<unsigned>(channel);
-    const float noise = (i / 2400) % 3 == 0 ? (static_cast<float>(hash >> 8) / 16777216.0f - 0.5f)
-                                            : 0.0f;
+    const float noise =
+        (i / 2400) % 3 == 0 ? (static_cast<float>(hash >> 8) / 16777216.0f - 0.5f) : 0.0f;
     return 0.5f * noise + 0.1f * std::sin(0.013f * static_cast<float>(i * (channel + 1)));
 }
 
@@ -348,9 +348,9 @@ TEST(HalvaneHostTest, Vst2RestoredChunkAndProgramSoundLikeTheLiveSetting)
             .getChildFile("Vorn Digital/HALVANE/Presets");
     ASSERT_TRUE(userFolder.createDirectory());
     const auto preset = userFolder.getChildFile("Host wet and dark.xml");
-    ASSERT_TRUE(preset.replaceWithText(
-        "<Preset><ParameterSettings><Parameter id=\"2\" value=\"6\"/>"
-        "<Parameter id=\"1\" value=\"0\"/></ParameterSettings></Preset>"));
+    ASSERT_TRUE(
+        preset.replaceWithText("<Preset><ParameterSettings><Parameter id=\"2\" value=\"6\"/>"
+                               "<Parameter id=\"1\" value=\"0\"/></ParameterSettings></Preset>"));
 
     for (const char* path : {"effSetChunk", "effSetProgram"})
     {

@@ -202,7 +202,8 @@ TEST_F(PresetTest, OnlyRegularFilesAreListed)
     EXPECT_FLOAT_EQ(engine->ranges[2].value, 3.0f);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(p->readPresetFile(scratch.user().getChildFile("Pipe.xml")));
-    EXPECT_TRUE(juce::String(testing::internal::GetCapturedStderr()).contains("not a regular file"));
+    EXPECT_TRUE(
+        juce::String(testing::internal::GetCapturedStderr()).contains("not a regular file"));
 }
 
 TEST_F(PresetTest, HostileSettingsFileCountsAsMissingAndStays)
@@ -212,8 +213,8 @@ TEST_F(PresetTest, HostileSettingsFileCountsAsMissingAndStays)
     const auto custom = scratch.root.getChildFile("custom presets");
     writePreset(custom.getChildFile("Mine.xml"), {{"2", "3"}});
     // 50,000 nested elements made every creation of the plug-in crash.
-    juce::String deep = "<PROPERTIES><VALUE name=\"UserPresetDirectory\" val=\"" +
-                        custom.getFullPathName() + "\">";
+    juce::String deep =
+        "<PROPERTIES><VALUE name=\"UserPresetDirectory\" val=\"" + custom.getFullPathName() + "\">";
     for (int i = 0; i < 50000; ++i)
         deep << "<a>";
     ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());

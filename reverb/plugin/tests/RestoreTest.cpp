@@ -141,8 +141,7 @@ TEST_F(RestoreTest, EveryRestorePathSoundsLikeTheLiveSetting)
         std::function<void(HalvaneAudioProcessor&)> restore;
     };
     const Path paths[] = {
-        {"state chunk",
-         [&](HalvaneAudioProcessor& p)
+        {"state chunk", [&](HalvaneAudioProcessor& p)
          { p.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize())); }},
         {"preset file", [&](HalvaneAudioProcessor& p)
          { ASSERT_TRUE(p.readPresetFile(userPreset("Wet and dark"))); }},

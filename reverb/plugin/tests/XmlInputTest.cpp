@@ -146,12 +146,9 @@ TEST_F(XmlInputFiles, ReadsOnlyRegularFilesOfBoundedSize)
         Status expected;
     };
     const Case cases[] = {
-        {regular, Status::ok},
-        {fifo, Status::notRegularFile},
-        {link, Status::notRegularFile},
-        {folder, Status::notRegularFile},
-        {big, Status::tooLarge},
-        {folder.getChildFile("missing.xml"), Status::missing},
+        {regular, Status::ok},          {fifo, Status::notRegularFile},
+        {link, Status::notRegularFile}, {folder, Status::notRegularFile},
+        {big, Status::tooLarge},        {folder.getChildFile("missing.xml"), Status::missing},
     };
     const auto start = std::chrono::steady_clock::now();
     for (const auto& c : cases)
