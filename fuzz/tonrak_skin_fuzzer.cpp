@@ -2,9 +2,9 @@
 // one paint of the view into a canvas and a few mouse events through it.
 #include "pitch/effect/TonrakEffect.h"
 #include "pitch/effect/TonrakSkinFactory.h"
-#include "pitch/framework/TnCanvas.h"
+#include "pitch/gui/TnCanvas.h"
 #include "pitch/framework/TnMemoryReader.h"
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnView.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 #include "pitch/effect/TonrakControls.h"
 
 #include "pitch/effect/TonrakEffect.h"
-#include "pitch/framework/TnSkinControls.h"
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnSkinControls.h"
+#include "pitch/gui/TnView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include "pitch/effect/TonrakEffect.h"
 
 #include "pitch/effect/ScaleDialog.h"
-#include "pitch/framework/TnEditor.h"
-#include "pitch/framework/TnEditorWindow.h"
+#include "pitch/gui/TnEditor.h"
+#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/framework/TnEffectCommand.h"
 #include "pitch/framework/TnLogRangeParam.h"
 #include "pitch/framework/TnRangeParam.h"

@@ -2,7 +2,7 @@
 // thread (run under ThreadSanitizer by the tsan preset).
 #include "pitch/effect/TonrakEditorSetup.h"
 #include "pitch/effect/TonrakEffect.h"
-#include "pitch/framework/TnEditor.h"
+#include "pitch/gui/TnEditor.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <gtest/gtest.h>

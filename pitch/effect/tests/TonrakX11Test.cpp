@@ -2,9 +2,9 @@
 // shows the pixels the headless back end renders, and a click from xdotool changes its page.
 #include "pitch/effect/TonrakEditorSetup.h"
 #include "pitch/effect/TonrakEffect.h"
-#include "pitch/framework/TnEditor.h"
-#include "pitch/framework/TnEditorWindow.h"
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnEditor.h"
+#include "pitch/gui/TnEditorWindow.h"
+#include "pitch/gui/TnView.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <gtest/gtest.h>
