@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
@@ -14,6 +15,13 @@
 
 namespace
 {
+// A broken promise: says which one (std::cerr is silenced) and stops the run.
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
 HalvaneAudioProcessor* processor = nullptr;
 juce::File presetFile;
 
@@ -57,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const float v = processor->getParameter(i);
         if (!(v >= 0.0f && v <= 1.0f))
-            __builtin_trap();
+            fail("a host value outside 0..1");
     }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -65,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (XmlInput::check(text) == XmlInput::Status::ok)
     {
         const auto xml = juce::XmlDocument(text).getDocumentElement();
-        if (xml == nullptr || depthOf(*xml) > XmlInput::maxDepth)
-            __builtin_trap();
+        if (xml == nullptr)
+            fail("JUCE cannot parse a text that XmlInput accepted");
+        if (depthOf(*xml) > XmlInput::maxDepth)
+            fail("JUCE built a deeper tree than XmlInput allows");
     }
     return 0;
 }

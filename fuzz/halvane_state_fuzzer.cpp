@@ -6,14 +6,25 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
+// A broken promise: says which one (std::cerr is silenced) and stops the run.
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
 HalvaneAudioProcessor* processor = nullptr;
 juce::MemoryBlock initialState;
+std::vector<float> initialEngine; // every engine parameter as the processor began
 
 void restore(const juce::MemoryBlock& chunk)
 {
@@ -34,6 +45,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     processor = new HalvaneAudioProcessor();
     processor->prepareToPlay(48000.0, 64);
     processor->getStateInformation(initialState);
+    const auto engine = processor->getAudioProcessor();
+    for (int i = 0;; ++i)
+    {
+        try
+        {
+            initialEngine.push_back(engine->getParameter(i));
+        }
+        catch (const std::out_of_range&)
+        {
+            break;
+        }
+    }
     return 0;
 }
 
@@ -46,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const float v = processor->getParameter(i);
         if (!(v >= 0.0f && v <= 1.0f))
-            __builtin_trap();
+            fail("a host value outside 0..1");
     }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -55,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     restore(first);
     processor->getStateInformation(second);
     if (first != second)
-        __builtin_trap();
+        fail("the processor's own chunk does not restore to itself");
 
     juce::AudioBuffer<float> buffer(2, 64);
     for (int i = 0; i < 64; ++i)
@@ -66,8 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 64; ++i)
             if (!std::isfinite(buffer.getSample(c, i)))
-                __builtin_trap();
+                fail("a sample that is not finite");
 
+    // A chunk may hold any engine parameter: all of them, the name and the engine's history go
+    // back to where they began, so every input runs on the same processor.
+    const auto engine = processor->getAudioProcessor();
+    for (size_t i = 0; i < initialEngine.size(); ++i)
+        engine->setParameter(static_cast<int>(i), initialEngine[i], false);
     restore(initialState);
+    engine->reset();
     return 0;
 }
