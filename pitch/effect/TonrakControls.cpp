@@ -30,11 +30,11 @@ int TonrakNoteButton::cursorAt(int, int)
     return midiMode() ? 0 : 2;
 }
 
-bool TonrakNoteButton::leftDown(bool shift, bool, int, int)
+bool TonrakNoteButton::leftDown(bool shift, bool control, int, int)
 {
     if (midiMode())
         return false;
-    if (shift)
+    if (resetClick(shift, control))
     {
         setValue(param, defaultValue(param));
         invalidate();

@@ -3,10 +3,10 @@
 
 #include "pitch/effect/TonrakEffect.h"
 #include "pitch/effect/TonrakSkinFactory.h"
-#include "pitch/gui/TnEditor.h"
 #include "pitch/framework/TnFileReader.h"
 #include "pitch/framework/TnMemoryReader.h"
 #include "pitch/framework/TnUtilities.h"
+#include "pitch/gui/TnEditor.h"
 #include "pitch/gui/TnView.h"
 
 #include <cstdio>

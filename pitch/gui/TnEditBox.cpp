@@ -1,11 +1,11 @@
 // In-place parameter text entry and the keyboard hook that keeps keys from the host.
 #include "pitch/gui/TnEditBox.h"
 
+#include "pitch/framework/TnEffect.h"
+#include "pitch/framework/TnParam.h"
 #include "pitch/gui/TnEditorView.h"
 #include "pitch/gui/TnEditorWindow.h"
-#include "pitch/framework/TnEffect.h"
 #include "pitch/gui/TnFontResource.h"
-#include "pitch/framework/TnParam.h"
 
 using namespace vorn::win32;
 

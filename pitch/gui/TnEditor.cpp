@@ -1,8 +1,8 @@
 // The VST 2 editor over the view and its window.
 #include "pitch/gui/TnEditor.h"
 
-#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/framework/TnEffect.h"
+#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/gui/TnView.h"
 #include "platform/win32/Win32Platform.h"
 

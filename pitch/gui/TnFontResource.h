@@ -1,9 +1,9 @@
 // A font resource: a GDI font of a given height with a text colour and an optional face.
 #pragma once
 
+#include "pitch/framework/TnString.h"
 #include "pitch/gui/TnCanvas.h"
 #include "pitch/gui/TnResource.h"
-#include "pitch/framework/TnString.h"
 
 class TnFontResource : public TnResource
 {

@@ -1,10 +1,10 @@
 // Control base and the shared knob, switch, radio, button, page and command behaviour.
 #include "pitch/gui/TnInputCheck.h"
 
-#include "pitch/gui/TnCanvas.h"
 #include "pitch/framework/TnEffect.h"
 #include "pitch/framework/TnParam.h"
 #include "pitch/framework/TnUtilities.h"
+#include "pitch/gui/TnCanvas.h"
 #include "pitch/gui/TnView.h"
 
 #include <cmath>
@@ -118,12 +118,12 @@ void TnInputCheck::setValue(int index, double value)
 
 // ---- Knob -------------------------------------------------------------------------------------
 
-bool TnPotControl::leftDown(bool shift, bool, int px, int py)
+bool TnPotControl::leftDown(bool shift, bool control, int px, int py)
 {
     if (pressed)
         return true;
     pressed = true;
-    if (shift)
+    if (resetClick(shift, control))
     {
         dragging = false;
         beginEdit(param);
@@ -174,11 +174,11 @@ void TnPotControl::captureLost()
 
 // ---- Switch -----------------------------------------------------------------------------------
 
-bool TnSwitchControl::leftDown(bool shift, bool, int, int)
+bool TnSwitchControl::leftDown(bool shift, bool control, int, int)
 {
     pressed = true;
     double value;
-    if (shift)
+    if (resetClick(shift, control))
     {
         beginEdit(param);
         automate(param);
@@ -217,12 +217,12 @@ TnRadioControl::TnRadioControl(const TnPlacement& p, int index, int pos, int las
     upper = (2.0 * pos + 2.0) / span;
 }
 
-bool TnRadioControl::leftDown(bool shift, bool, int, int)
+bool TnRadioControl::leftDown(bool shift, bool control, int, int)
 {
     pressed = true;
     beginEdit(param);
     automate(param);
-    setValue(param, shift ? defaultValue(param) : positionValue);
+    setValue(param, resetClick(shift, control) ? defaultValue(param) : positionValue);
     automate(param);
     redraw();
     return true;

@@ -3,8 +3,8 @@
 // GUI thread only.
 #pragma once
 
-#include "pitch/gui/TnCondition.h"
 #include "pitch/framework/TnObject.h"
+#include "pitch/gui/TnCondition.h"
 #include "pitch/gui/TnPixelImage.h"
 
 #include <memory>
@@ -70,6 +70,8 @@ protected:
     double stored(int index) const;
     double defaultValue(int index) const;
     void setValue(int index, double value);
+    // A click that resets to the default: Shift, or Control as the information page says.
+    static bool resetClick(bool shift, bool control) { return shift || control; }
 
     std::unique_ptr<TnPixelImage> snapshot;
     TnCondition conditions;

@@ -1,14 +1,14 @@
 // The framework's skin control types and the control factory.
 #include "pitch/gui/TnSkinControls.h"
 
-#include "pitch/gui/TnEditorWindow.h"
 #include "pitch/framework/TnEffect.h"
-#include "pitch/gui/TnFontResource.h"
-#include "pitch/gui/TnImageResource.h"
 #include "pitch/framework/TnParam.h"
-#include "pitch/gui/TnSkin.h"
 #include "pitch/framework/TnTokenizer.h"
 #include "pitch/framework/TnUtilities.h"
+#include "pitch/gui/TnEditorWindow.h"
+#include "pitch/gui/TnFontResource.h"
+#include "pitch/gui/TnImageResource.h"
+#include "pitch/gui/TnSkin.h"
 #include "pitch/gui/TnView.h"
 
 #include <algorithm>
@@ -555,11 +555,11 @@ void TnZoomWave::setZoomFrom(int px)
     z = std::clamp(0.1 * std::pow(100.0, double(px - 20) / travel), 0.1, 10.0);
 }
 
-bool TnZoomWave::leftDown(bool shift, bool, int px, int py)
+bool TnZoomWave::leftDown(bool shift, bool control, int px, int py)
 {
     if (py < height - 16)
         return false;
-    if (shift)
+    if (resetClick(shift, control))
     {
         z = 1.0;
         reset = true;
@@ -619,13 +619,13 @@ int TnSlide::cursorAt(int px, int py)
     return pressed || onThumb(px, py) ? 2 : 0;
 }
 
-bool TnSlide::leftDown(bool shift, bool, int px, int py)
+bool TnSlide::leftDown(bool shift, bool control, int px, int py)
 {
     if (!onThumb(px, py))
         return false;
     pressed = true;
     beginEdit(param);
-    if (shift)
+    if (resetClick(shift, control))
     {
         automate(param);
         setValue(param, defaultValue(param));

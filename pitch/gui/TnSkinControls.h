@@ -1,9 +1,9 @@
 // The framework's skin control types, built by TnSkinFactory::createControl from skin lines.
 #pragma once
 
+#include "pitch/framework/TnString.h"
 #include "pitch/gui/TnCanvas.h"
 #include "pitch/gui/TnInputCheck.h"
-#include "pitch/framework/TnString.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 #include "pitch/gui/TnView.h"
 
 #include "pitch/framework/TnEffect.h"
+#include "pitch/framework/TnUtilities.h"
 #include "pitch/gui/TnImageResource.h"
 #include "pitch/gui/TnInputCheck.h"
-#include "pitch/framework/TnUtilities.h"
 
 #include <algorithm>
 #include <cstdio>

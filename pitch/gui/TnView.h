@@ -2,10 +2,10 @@
 // and controls; decides what to repaint, paints into the canvas and routes mouse input.
 #pragma once
 
+#include "pitch/framework/TnOwningList.h"
 #include "pitch/gui/TnCanvas.h"
 #include "pitch/gui/TnCondition.h"
 #include "pitch/gui/TnEditorView.h"
-#include "pitch/framework/TnOwningList.h"
 #include "platform/win32/Win32.h"
 
 #include <atomic>

@@ -1,6 +1,7 @@
 // About panel: fixed layout, steel look-and-feel of its own.
 #include "reverb/editor/AboutDialog.h"
 
+#include "reverb/themes/EmbeddedFonts.h"
 #include "reverb/themes/SteelTheme.h"
 
 #include "EditorResources.h"
@@ -8,6 +9,19 @@
 namespace
 {
 const juce::Colour okButtonColour(0xffffda73);
+
+// The names are set in the Windows face "Segoe UI". A system without it gives JUCE an empty
+// typeface that borrows another face's regular glyphs with the whole height above the baseline
+// (descenders cut, never bold), so the embedded Roboto face of the same style stands in.
+juce::Font nameFont(const juce::String& style, float height)
+{
+    static const juce::String face("Segoe UI");
+    if (juce::Font::findAllTypefaceNames().contains(face))
+        return juce::Font(face, style, height);
+    if (const auto typeface = EmbeddedFonts::createTextTypeface(style == "Bold"))
+        return juce::Font(typeface).withHeight(height);
+    return juce::Font(height, style == "Bold" ? juce::Font::bold : juce::Font::plain);
+}
 
 std::unique_ptr<juce::Label> makeLabel(juce::Component& owner, const char* name,
                                        const juce::String& text, const juce::Font& font,
@@ -43,10 +57,9 @@ AboutDialog::AboutDialog()
                                                       "All rights reserved.")),
                   juce::Font(14.0f, juce::Font::plain), juce::Justification::topLeft);
     makerLabel = makeLabel(*this, "vornLabel", juce::translate("Vorn Digital"),
-                           juce::Font("Segoe UI", "Bold", 26.0f), juce::Justification::bottomLeft);
-    productNameLabel =
-        makeLabel(*this, "vornLabel", juce::translate("#NAME"),
-                  juce::Font("Segoe UI", "Regular", 48.0f), juce::Justification::centredLeft);
+                           nameFont("Bold", 26.0f), juce::Justification::bottomLeft);
+    productNameLabel = makeLabel(*this, "vornLabel", juce::translate("#NAME"),
+                                 nameFont("Regular", 48.0f), juce::Justification::centredLeft);
 
     setSize(width, height);
 

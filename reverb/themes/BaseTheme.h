@@ -88,6 +88,17 @@ public:
                                   bool isButtonDown) const;
 };
 
+// A component's colour for one of the framework's ids, looked up as findColour does; opaque black
+// (findColour's answer) where neither the component nor its look-and-feel sets it, without the
+// debug assertion of a look-and-feel that is no BaseTheme.
+inline juce::Colour frameworkColour(const juce::Component& component, int colourId)
+{
+    if (component.isColourSpecified(colourId) ||
+        component.getLookAndFeel().isColourSpecified(colourId))
+        return component.findColour(colourId);
+    return juce::Colours::black;
+}
+
 // The process-wide typeface made from the embedded icon font (FontAwesome) on first use and
 // released when the library unloads; null only if the font data could not be read. Fonts made
 // from it take its own name and style. Read on the message thread.

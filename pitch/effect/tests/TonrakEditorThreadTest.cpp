@@ -40,9 +40,8 @@ TEST(TonrakEditorThreadTest, RefreshFromTheAudioThreadWhileTheEditorOpensAndClos
         });
     for (int round = 0; round < 20; ++round)
     {
-        ASSERT_EQ(a->dispatcher(a, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x33)),
-                                0.0f),
-                  1);
+        ASSERT_EQ(
+            a->dispatcher(a, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x33)), 0.0f), 1);
         for (int i = 0; i < 5; ++i)
         {
             a->dispatcher(a, effEditIdle, 0, 0, nullptr, 0.0f);

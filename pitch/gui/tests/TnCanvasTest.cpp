@@ -276,6 +276,8 @@ TEST(TnCanvasTest, TextExtentsAndAlignment)
     EXPECT_LT(last, 20);
 }
 
+// A sample picture written through libpng (into the build tree, to look at) and read back: it
+// holds the pixels that the drawing must produce.
 TEST(TnCanvasTest, RenderedSampleWrittenAsPng)
 {
     TnCanvas c(240, 64);
@@ -303,6 +305,65 @@ TEST(TnCanvasTest, RenderedSampleWrittenAsPng)
     ASSERT_FALSE(png.empty());
     std::ofstream("canvas_text_sample.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+
+    pngtest::Decoded d = pngtest::libpngDecode(pngtest::readFile("canvas_text_sample.png"));
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.width, 240);
+    ASSERT_EQ(d.height, 64);
+    auto rgb = [&](int x, int y)
+    {
+        const uint8_t* b = &d.bgra[(size_t(y) * 240 + size_t(x)) * 4];
+        return uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+    };
+    struct Expected
+    {
+        int x, y;
+        uint32_t rgb;
+        const char* what;
+    };
+    const Expected expected[] = {
+        {0, 0, 0x282C34, "background"},
+        {239, 63, 0x282C34, "background"},
+        // truncate((0 - d) x 160 / 255 + d) for d = 40, 44, 52
+        {9, 33, 0x0E1013, "shaded box"},
+        // The line's axis runs through this pixel's centre: full coverage.
+        {87, 39, 0x78DC78, "line"},
+        // The disc's inside at alpha 200: truncate((s - d) x 200 / 255 + d).
+        {210, 48, 0xB55051, "disc"},
+        {205, 48, 0xB55051, "disc"},
+        {200, 57, 0x282C34, "outside the disc"},
+    };
+    for (const Expected& e : expected)
+        EXPECT_EQ(rgb(e.x, e.y), e.rgb) << e.what << " at " << e.x << "," << e.y;
+
+    // Text ink: pixels between the ground and the text colour (anti-aliased edges included),
+    // where the texts stand and nowhere else.
+    auto ink = [&](int x0, int y0, int w, int h, uint32_t ground, uint32_t colour)
+    {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+            {
+                const uint32_t p = rgb(x, y);
+                bool between = p != ground;
+                for (int shift : {0, 8, 16})
+                {
+                    const int v = channel(p, shift), a = channel(ground, shift),
+                              b = channel(colour, shift);
+                    between = between && v >= std::min(a, b) - 1 && v <= std::max(a, b) + 1;
+                }
+                n += between;
+            }
+        return n;
+    };
+    constexpr uint32_t kGround = 0x282C34, kBox = 0x0E1013;
+    EXPECT_GT(ink(8, 4, 120, 24, kGround, 0xF0F0F0), 150); // the title
+    EXPECT_EQ(ink(130, 4, 100, 24, kGround, 0xF0F0F0), 0); // past its end
+    EXPECT_GT(ink(8, 32, 60, 16, kBox, 0xFFC850), 60);     // the value, inside its box
+    EXPECT_EQ(ink(8, 32, 6, 16, kBox, 0xFFC850), 0);       // centred: the box's ends are free
+    EXPECT_EQ(ink(62, 32, 6, 16, kBox, 0xFFC850), 0);
+    for (int i = 0; i < 240 * 64; ++i) // the file holds the canvas
+        ASSERT_EQ(rgb(i % 240, i / 240), c.pixels()[i] & 0xFFFFFFu) << i;
 }
 
 TEST(TnCanvasTest, WinFaceRegistry)

@@ -1,11 +1,11 @@
 // Window framework on the headless back end: dispatch, registration, subclassing, the editor
 // window's mouse routing and the text entry, dialogs.
+#include "pitch/framework/TnEffect.h"
+#include "pitch/framework/TnRangeParam.h"
 #include "pitch/gui/TnDialog.h"
 #include "pitch/gui/TnEditorView.h"
 #include "pitch/gui/TnEditorWindow.h"
-#include "pitch/framework/TnEffect.h"
 #include "pitch/gui/TnFontResource.h"
-#include "pitch/framework/TnRangeParam.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <gtest/gtest.h>

@@ -479,6 +479,48 @@ TEST(AboutDialog, TextsLayoutAndItsOwnSteelLook)
     EXPECT_EQ(snapshot.getPixelAt(10, 150), juce::Colours::white);
 }
 
+// The maker and product names in a real face (the Windows face where the system has it, else the
+// embedded Roboto), whose glyphs, descenders included, lie inside the label as it lays them out.
+TEST(AboutDialog, NamesAreDrawnInAFaceThatFitsTheirLabels)
+{
+    AboutDialog about;
+    const bool systemHasFace = juce::Font::findAllTypefaceNames().contains("Segoe UI");
+    struct Case
+    {
+        juce::Label* label;
+        const char* style;
+        const char* text;
+    };
+    for (const auto& c : {Case{about.makerLabel.get(), "Bold", "Vorn Digital"},
+                          Case{about.productNameLabel.get(), "Regular", "Halvane Jg"}})
+    {
+        SCOPED_TRACE(c.text);
+        c.label->setText(c.text, juce::dontSendNotification);
+        const auto font = c.label->getFont();
+        const auto typeface = font.getTypefacePtr();
+        ASSERT_NE(typeface, nullptr);
+        EXPECT_EQ(typeface->getName(), juce::String(systemHasFace ? "Segoe UI" : "Roboto"));
+        EXPECT_EQ(typeface->getStyle(), juce::String(c.style));
+
+        // The layout of LookAndFeel_V2::drawLabel: the text fitted into the bordered area.
+        const auto area = about.getLookAndFeel().getLabelBorderSize(*c.label).subtractedFrom(
+            c.label->getLocalBounds());
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText(font, c.label->getText(), (float)area.getX(), (float)area.getY(),
+                             (float)area.getWidth(), (float)area.getHeight(),
+                             c.label->getJustificationType(),
+                             juce::jmax(1, (int)((float)area.getHeight() / font.getHeight())),
+                             c.label->getMinimumHorizontalScale());
+        juce::Path ink;
+        glyphs.createPath(ink);
+        const auto inkBounds = ink.getBounds();
+        EXPECT_FALSE(inkBounds.isEmpty());
+        EXPECT_TRUE(c.label->getLocalBounds().toFloat().contains(inkBounds))
+            << "ink " << inkBounds.toString() << " in a label of "
+            << c.label->getLocalBounds().toString();
+    }
+}
+
 TEST(AboutDialog, VersionWordIsTranslatedAndOkClosesTheWindow)
 {
     ScopedTranslation german("\"Version\" = \"Fassung\"\n\"OK\" = \"Gut\"\n");

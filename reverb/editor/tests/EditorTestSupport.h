@@ -21,15 +21,15 @@ namespace halvane::test
 
 inline juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> position,
                                    juce::ModifierKeys mods = {},
-                                   juce::Point<float> downPosition = {})
+                                   juce::Point<float> downPosition = {}, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent(
         juce::Desktop::getInstance().getMainMouseSource(), position, mods,
         juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
         juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-        juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1,
-        false);
+        juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now,
+        clicks, false);
 }
 
 inline juce::MouseWheelDetails wheel(float deltaY, bool inertial = false, bool reversed = false)

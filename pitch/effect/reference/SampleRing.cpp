@@ -1,5 +1,5 @@
 // Sample ring.
-#include "pitch/effect/SampleRing.h"
+#include "pitch/effect/reference/SampleRing.h"
 
 #include <algorithm>
 #include <new>
