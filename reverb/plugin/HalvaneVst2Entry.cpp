@@ -3,8 +3,9 @@
 // that answers effGetVendorVersion with the product's own version number (major x 100 +
 // minor x 10 + patch: 103 for 1.0.3), announces as many pins as the current bus layout has
 // (stereo at first) and tells the host when that changes, answers process calls while the host
-// has the effect suspended with silence, and clears every host output the layout leaves out.
-// Every other call goes to JUCE's wrapper unchanged.
+// has the effect suspended with silence, clears every host output the layout leaves out, and
+// closes the editor at once even while one of its windows is modal. Every other call goes to
+// JUCE's wrapper unchanged.
 #include <juce_core/system/juce_TargetPlatform.h>
 
 #define VSTPluginMain halvaneJuceVstEntry
@@ -24,6 +25,7 @@
 namespace
 {
 constexpr juce::int32 vendorVersion = 103;
+constexpr int maxModalWindows = 16; // bound on modal windows stacked over one another
 
 // One effect. The AEffect stays JUCE's (hosts see the same pointer in every callback); its
 // `object` points here and the callbacks below reach JUCE's wrapper through its public calls.
@@ -39,6 +41,7 @@ struct Instance
     JuceVSTWrapper* wrapper = nullptr;
     Vst2::audioMasterCallback host = nullptr;
     std::atomic<int> mains{neverOn};
+    bool editorOpen = false; // effEditOpen made an editor that effEditClose has not closed
     // Host outputs the processor writes (the current layout's channel count).
     std::atomic<int> coveredOutputs{0};
 };
@@ -52,6 +55,30 @@ Vst2::VstIntPtr forward(Instance& instance, Vst2::VstInt32 opcode, Vst2::VstInt3
                         Vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
 {
     return instance.wrapper->dispatcher(opcode, {index, value, ptr, opt});
+}
+
+// While one of these exists, the thread that made it is JUCE's message thread and JUCE's own
+// message thread stands still. An open editor holds one, and the wrapper holds one while it opens
+// or closes the editor, but not in effClose: there the editor's hold is the last, and letting it
+// go restarts JUCE's thread before the editor's window is destroyed, so that JUCE's thread paints
+// the window while the host's thread destroys it.
+using HostDrivenLoop = juce::SharedResourcePointer<juce::HostDrivenEventLoop>;
+
+// JUCE's wrapper, asked to close the editor while a window is modal (the About window, a file
+// chooser), only ends that window's modal state and keeps the editor until a later timer tick or
+// effClose. Ending every modal state first lets the editor go at once; it takes its windows with
+// it. Call on the message thread.
+void endModalStates()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    for (int i = 0; i < maxModalWindows; ++i)
+    {
+        // JUCE's client headers define Component as juce::Component.
+        auto* modal = Component::getCurrentlyModalComponent();
+        if (modal == nullptr)
+            return;
+        modal->exitModalState(0);
+    }
 }
 
 // Makes numInputs/numOutputs follow the bus layout; tells the host when they changed.
@@ -81,11 +108,31 @@ Vst2::VstIntPtr dispatch(Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::Vst
     {
     case Vst2::effGetVendorVersion:
         return vendorVersion;
+    case Vst2::effEditOpen:
+    {
+        const auto result = forward(*instance, opcode, index, value, ptr, opt);
+        instance->editorOpen = instance->editorOpen || result != 0;
+        return result;
+    }
+    case Vst2::effEditClose:
+        // The open editor's hold on the event loop makes this the message thread.
+        if (instance->editorOpen)
+            endModalStates();
+        instance->editorOpen = false;
+        return forward(*instance, opcode, index, value, ptr, opt);
     case Vst2::effClose:
-        forward(*instance, opcode, index, value, ptr, opt);
+    {
+        {
+            // A host may close the effect with the editor still open: the wrapper deletes it
+            // here, now on this thread. The hold is let go before the wrapper goes, as that
+            // ends JUCE's thread.
+            const HostDrivenLoop loop;
+            forward(*instance, opcode, index, value, ptr, opt);
+        }
         delete instance->wrapper;
         delete instance;
         return 1;
+    }
     case Vst2::effMainsChanged:
     {
         const auto result = forward(*instance, opcode, index, value, ptr, opt);
