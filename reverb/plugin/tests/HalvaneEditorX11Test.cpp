@@ -1,6 +1,7 @@
 // The Halvane VST 2 editor under a real X server (Xvfb), loaded by the host harness and opened
-// into a foreign window: a host that closes the editor and unloads the effect straight away
-// while one of the editor's windows is open (About, a menu, the file chooser).
+// into a foreign window: a host that closes the editor and unloads the effect straight away, or
+// unloads with the editor still open, while one of the editor's windows is open (About, a menu,
+// the file chooser) or none.
 #include "tools/host/Plugin.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +69,7 @@ std::vector<xcb_window_t> children(xcb_connection_t* c, xcb_window_t w)
 std::string windowName(xcb_connection_t* c, xcb_window_t w)
 {
     xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
+        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
     std::string name;
     if (r != nullptr)
         name.assign(static_cast<const char*>(xcb_get_property_value(r)),
@@ -126,13 +126,14 @@ bool idleUntilShown(Plugin& plugin, xcb_connection_t* c, xcb_window_t frame,
 struct OpenWindow
 {
     const char* label;
-    int x, y;          // the header button clicked, in the editor
+    int x, y;          // the header button clicked, in the editor (none when negative)
     const char* keys;  // then typed into the menu it opens, if any
     const char* title; // the window that must then be on screen ("" any)
 };
 
 // Editor 640 wide: the preset button spans the header's middle, the menu button its right end.
 const OpenWindow openWindows[] = {
+    {"NoWindow", -1, -1, nullptr, nullptr},
     {"About", 616, 20, "Down Return", "About Vorn Digital HALVANE"},
     {"MainMenu", 616, 20, nullptr, ""},
     {"PresetMenu", 320, 20, nullptr, ""},
@@ -147,7 +148,8 @@ struct Case
 
 void PrintTo(const Case& c, std::ostream* os)
 {
-    *os << c.window.label << (c.editorClosedFirst ? ", editor closed first" : ", editor still open");
+    *os << c.window.label
+        << (c.editorClosedFirst ? ", editor closed first" : ", editor still open");
 }
 
 class HalvaneEditorX11Test : public testing::TestWithParam<Case>
@@ -188,7 +190,7 @@ protected:
     std::filesystem::path config;
 };
 
-TEST_P(HalvaneEditorX11Test, HostClosesAndUnloadsWhileAWindowIsOpen)
+TEST_P(HalvaneEditorX11Test, HostClosesAndUnloadsAtOnce)
 {
     const Case& c = GetParam();
     // Hosts link Xlib themselves, and many keep plug-in libraries loaded: both stay loaded here
@@ -205,17 +207,20 @@ TEST_P(HalvaneEditorX11Test, HostClosesAndUnloadsWhileAWindowIsOpen)
     ASSERT_EQ(children(host, frame).size(), 1u);
     ASSERT_TRUE(shownTopLevels(host, frame).empty());
 
-    const std::string click = "xdotool mousemove --window " + std::to_string(frame) + " " +
-                              std::to_string(c.window.x) + " " + std::to_string(c.window.y) +
-                              " click 1";
-    ASSERT_EQ(std::system(click.c_str()), 0);
-    if (c.window.keys != nullptr)
+    if (c.window.x >= 0)
     {
-        ASSERT_TRUE(idleUntilShown(*plugin, host, frame, ""));
-        ASSERT_EQ(std::system((std::string("xdotool key ") + c.window.keys).c_str()), 0);
+        const std::string click = "xdotool mousemove --window " + std::to_string(frame) + " " +
+                                  std::to_string(c.window.x) + " " + std::to_string(c.window.y) +
+                                  " click 1";
+        ASSERT_EQ(std::system(click.c_str()), 0);
+        if (c.window.keys != nullptr)
+        {
+            ASSERT_TRUE(idleUntilShown(*plugin, host, frame, ""));
+            ASSERT_EQ(std::system((std::string("xdotool key ") + c.window.keys).c_str()), 0);
+        }
+        ASSERT_TRUE(idleUntilShown(*plugin, host, frame, c.window.title))
+            << "no window \"" << c.window.title << "\" opened";
     }
-    ASSERT_TRUE(idleUntilShown(*plugin, host, frame, c.window.title))
-        << "no window \"" << c.window.title << "\" opened";
 
     // No idle call from here on: the host closes and unloads at once.
     if (c.editorClosedFirst)
