@@ -228,8 +228,8 @@ TEST_P(HalvaneEditorX11Test, HostClosesAndUnloadsAtOnce)
         plugin->closeEditor();
         free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
         EXPECT_TRUE(children(host, frame).empty());
-        EXPECT_TRUE(shownTopLevels(host, frame).empty())
-            << "still shown: \"" << shownTopLevels(host, frame).front() << "\"";
+        const auto shown = shownTopLevels(host, frame);
+        EXPECT_TRUE(shown.empty()) << "still shown: \"" << shown.front() << "\"";
     }
     plugin.reset();
     free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
