@@ -124,8 +124,8 @@ Vst2::VstIntPtr dispatch(Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::Vst
     {
         {
             // A host may close the effect with the editor still open: the wrapper deletes it
-            // here, now on this thread. The hold is let go before the wrapper goes, as that
-            // ends JUCE's thread.
+            // here, now on this thread. The hold ends before the wrapper goes: the last wrapper
+            // stops JUCE's thread and shuts JUCE down, which no hold may outlive.
             const HostDrivenLoop loop;
             forward(*instance, opcode, index, value, ptr, opt);
         }
