@@ -74,6 +74,31 @@ void BM_DecodeDts_51(benchmark::State& state)
 BENCHMARK(BM_DecodeAc3_51)->DenseRange(0, 5)->ArgName("mode");
 BENCHMARK(BM_DecodeDts_51)->DenseRange(0, 5)->ArgName("mode");
 
+// One block of decoder samples to interleaved 16-bit, fast and plain, for rows of 1 to 6
+// channels (AC-3 rows: mono, stereo, 3F, 2F2R, 3F2R, 3F2R+LFE).
+void BM_Interleave(benchmark::State& state)
+{
+    static constexpr int kRows[] = {1, 2, 3, 6, 7, 18};
+    const ChannelMap& row = CAudioSourceA52::kChannelMap[kRows[state.range(0)]];
+    const bool fast = state.range(1) != 0;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> level(-1.2f, 1.2f);
+    std::vector<float> samples(6 * 256);
+    for (float& v : samples)
+        v = level(rng);
+    std::vector<int16_t> out(6 * 256);
+    for (auto _ : state)
+    {
+        if (fast)
+            CAudioSource::InterleaveBlockFast(samples.data(), row, out.data(), 1.0f);
+        else
+            CAudioSource::InterleaveBlock(samples.data(), row, out.data(), 1.0f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 256 * row.Channels);
+}
+BENCHMARK(BM_Interleave)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->ArgNames({"row", "fast"});
+
 // Hunting through 1 MB of random bytes.
 template <class Source> void BM_Hunt(benchmark::State& state)
 {

@@ -1,9 +1,8 @@
 // Decodes a raw AC-3 or DTS file with an audio source and writes the output (16-bit PCM or
-// IEC 61937 bursts) to a file; used to time the sources against other decoders.
+// IEC 61937 bursts) to a file, or drops it; used to time the sources against other decoders.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,21 +12,30 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 5 || (std::strcmp(argv[1], "ac3") != 0 && std::strcmp(argv[1], "dts") != 0))
+    if ((argc != 4 && argc != 5) ||
+        (std::strcmp(argv[1], "ac3") != 0 && std::strcmp(argv[1], "dts") != 0))
     {
-        std::fprintf(stderr, "usage: decoder_driver ac3|dts <speaker-mode> <input> <output>\n");
+        std::fprintf(stderr, "usage: decoder_driver ac3|dts <speaker-mode> <input> [<output>]\n"
+                             "without an output the decoded bytes are dropped\n");
         return 2;
     }
-    std::ifstream in(argv[3], std::ios::binary);
+    std::ifstream in(argv[3], std::ios::binary | std::ios::ate);
     if (!in)
     {
         std::fprintf(stderr, "cannot read %s\n", argv[3]);
         return 1;
     }
-    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    std::FILE* out = std::fopen(argv[4], "wb");
-    if (!out)
+    // one read of the whole file, so that the timing is the decoding's
+    std::vector<uint8_t> data(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!in)
+    {
+        std::fprintf(stderr, "cannot read %s\n", argv[3]);
+        return 1;
+    }
+    std::FILE* out = argc == 5 ? std::fopen(argv[4], "wb") : nullptr;
+    if (argc == 5 && !out)
     {
         std::fprintf(stderr, "cannot write %s\n", argv[4]);
         return 1;
@@ -51,7 +59,8 @@ int main(int argc, char** argv)
                                                   CAudioSource::kMaxOutputBytes, &bytes, &changed));
         if (bytes > 0)
         {
-            std::fwrite(buffer.data(), 1, static_cast<size_t>(bytes), out);
+            if (out)
+                std::fwrite(buffer.data(), 1, static_cast<size_t>(bytes), out);
             ++frames;
         }
         else if (left == 0)
@@ -59,7 +68,8 @@ int main(int argc, char** argv)
             break;
         }
     }
-    std::fclose(out);
+    if (out)
+        std::fclose(out);
     std::fprintf(stderr, "%ld frames, %d channels, %d Hz\n", frames, source->GetOutputChannels(),
                  source->GetOutputSampleRate());
     return 0;

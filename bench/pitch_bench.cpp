@@ -1,7 +1,9 @@
-// Pitch detector and correction engine: nanoseconds per sample at 44.1 and 96 kHz on a
-// voice-like tone.
+// Pitch detector and correction engine, the block paths beside their plain references, at 44.1
+// and 96 kHz on a voice-like tone. Rates are in samples per second (items_per_second).
 #include "pitch/effect/PitchDetector.h"
 #include "pitch/effect/PitchEngine.h"
+#include "pitch/effect/reference/ReferencePitchDetector.h"
+#include "pitch/effect/reference/ReferencePitchEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,42 +27,88 @@ std::vector<double> voiceLike(double rate)
     return x;
 }
 
-// One iteration is one sample, so the reported time is the time per sample.
+template <typename Detector> void setUp(Detector& detector, double rate)
+{
+    detector.setup(rate);
+    detector.setMinFrequency(80.0);
+    detector.setMaxFrequency(800.0);
+}
+
+// The reference one sample at a time.
+void BM_DetectorReference(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const auto x = voiceLike(rate);
+    ReferencePitchDetector detector;
+    setUp(detector, rate);
+    for (auto _ : state)
+    {
+        for (double v : x)
+        {
+            detector.processSample(v);
+            benchmark::DoNotOptimize(detector.confirmedPeriod());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
+}
+
+// The block path in blocks of 512.
 void BM_Detector(benchmark::State& state)
 {
     const double rate = static_cast<double>(state.range(0));
     const auto x = voiceLike(rate);
+    std::vector<double> periods(x.size());
     PitchDetector detector;
-    detector.setup(rate);
-    detector.setMinFrequency(80.0);
-    detector.setMaxFrequency(800.0);
-    std::size_t i = 0;
+    setUp(detector, rate);
     for (auto _ : state)
     {
-        detector.processSample(x[i]);
-        benchmark::DoNotOptimize(detector.confirmedPeriod());
-        if (++i == x.size())
-            i = 0;
+        for (std::size_t i = 0; i < x.size(); i += 512)
+            detector.process(&x[i], &periods[i],
+                             static_cast<int>(std::min<std::size_t>(512, x.size() - i)));
+        benchmark::DoNotOptimize(periods.data());
     }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
 }
 
-void BM_Engine(benchmark::State& state)
+template <typename Engine> void setUpEngine(Engine& engine, double rate)
 {
-    const double rate = static_cast<double>(state.range(0));
-    const auto x = voiceLike(rate);
-    PitchEngine engine;
     engine.setup(rate);
     engine.setThreshold(100.0);
     engine.setAttack(1.0);
-    std::size_t i = 0;
+}
+
+void BM_EngineReference(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const auto x = voiceLike(rate);
+    ReferencePitchEngine engine;
+    setUpEngine(engine, rate);
+    for (auto _ : state)
+        for (double v : x)
+            benchmark::DoNotOptimize(engine.processSample(v));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
+}
+
+// The block path; the second argument is the block length.
+void BM_Engine(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const auto block = static_cast<std::size_t>(state.range(1));
+    const auto x = voiceLike(rate);
+    std::vector<double> y(x.size());
+    PitchEngine engine;
+    setUpEngine(engine, rate);
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(engine.processSample(x[i]));
-        if (++i == x.size())
-            i = 0;
+        for (std::size_t i = 0; i < x.size(); i += block)
+            engine.process(&x[i], &y[i], static_cast<int>(std::min(block, x.size() - i)));
+        benchmark::DoNotOptimize(y.data());
     }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
 }
 } // namespace
 
+BENCHMARK(BM_DetectorReference)->Arg(44100)->Arg(96000);
 BENCHMARK(BM_Detector)->Arg(44100)->Arg(96000);
-BENCHMARK(BM_Engine)->Arg(44100)->Arg(96000);
+BENCHMARK(BM_EngineReference)->Arg(44100)->Arg(96000);
+BENCHMARK(BM_Engine)->Args({44100, 512})->Args({96000, 512})->Args({44100, 1})->Args({44100, 64});

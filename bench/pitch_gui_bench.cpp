@@ -1,8 +1,8 @@
 // Speed of the PNG decoder and the drawing surface's main operations.
-#include "pitch/framework/TnCanvas.h"
-#include "pitch/framework/TnFontResource.h"
-#include "pitch/framework/TnPngDecoder.h"
-#include "pitch/framework/tests/PngOracle.h"
+#include "pitch/gui/TnCanvas.h"
+#include "pitch/gui/TnFontResource.h"
+#include "pitch/gui/TnPngDecoder.h"
+#include "pitch/gui/tests/PngOracle.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,6 +19,10 @@ PayloadSpan FindPayload(const std::uint8_t* d, int length, bool containerInput)
     PayloadSpan none;
     if (d == nullptr || length <= 0)
         return none;
+    // A raw elementary stream has no headers to strip; its payload bytes often look like
+    // start codes, and stripping them would cut frames apart.
+    if (!containerInput)
+        return PayloadSpan{0, length};
     int pos = 0;
     // pack header: 14 bytes plus stuffing counted by the low three bits of byte 14
     if (startCodeAt(d, length, pos) && d[pos + 3] == 0xBA)
@@ -46,13 +50,7 @@ PayloadSpan FindPayload(const std::uint8_t* d, int length, bool containerInput)
     const bool mpegAudio = id >= 0xC0 && id <= 0xDF;
     const bool private1 = id == 0xBD;
     if (!mpegAudio && !private1)
-    {
-        // navigation, padding or video: nothing for the decoder; raw audio input keeps its
-        // bytes, which merely happen to look like a start code
-        if (containerInput)
-            return none;
-        return PayloadSpan{pos, length - pos};
-    }
+        return none; // navigation, padding or video: nothing for the decoder
     if (length - pos < 9)
         return none;
     const int pesLength = be16(d + pos + 4);

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 CAudioSource::CAudioSource(int timingMode)
     : m_TimingMode(timingMode), m_FrameBuffer(new uint8_t[kFrameBufferSize + kReadSlack]())
 {
@@ -45,6 +49,147 @@ void CAudioSource::InterleaveBlock(const float* samples, const ChannelMap& row, 
         for (int k = 0; k < channels; ++k)
             out[t * channels + k] = ToPcm16(samples[row.Order[k] * 256 + t] * gain);
     }
+}
+
+namespace
+{
+constexpr int kBlock = 256;
+
+#if defined(__SSE2__)
+// Eight samples of one decoder channel as 16-bit, as ToPcm16(sample * gain) gives them: clamp
+// to -1..1 (maxps/minps with the sample second, so that NaN passes through), times 32767,
+// truncation (cvttps2dq; the values fit, so the saturating pack only narrows). NaN becomes the
+// integer indefinite, packed to -32768, which no number gives: those lanes are zeroed.
+template <bool Scaled> struct Converter
+{
+    __m128 gain, lo, hi, scale;
+    __m128i nan;
+
+    explicit Converter(float g)
+        : gain(_mm_set1_ps(g)), lo(_mm_set1_ps(-1.0f)), hi(_mm_set1_ps(1.0f)),
+          scale(_mm_set1_ps(32767.0f)), nan(_mm_set1_epi16(-32768))
+    {
+    }
+
+    __m128i four(const float* p) const
+    {
+        __m128 x = _mm_loadu_ps(p);
+        if (Scaled)
+            x = _mm_mul_ps(x, gain);
+        x = _mm_min_ps(hi, _mm_max_ps(lo, x));
+        return _mm_cvttps_epi32(_mm_mul_ps(x, scale));
+    }
+
+    __m128i eight(const float* p) const
+    {
+        const __m128i v = _mm_packs_epi32(four(p), four(p + 4));
+        return _mm_andnot_si128(_mm_cmpeq_epi16(v, nan), v);
+    }
+};
+
+void store(int16_t* out, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+}
+
+// Three vectors of 32-bit lanes (a, b, c) stored as a0 b0 c0 a1 b1 c1 ... (shufps only moves
+// bits).
+void storeThreeWay(int16_t* out, __m128i a32, __m128i b32, __m128i c32)
+{
+    const __m128 a = _mm_castsi128_ps(a32);
+    const __m128 b = _mm_castsi128_ps(b32);
+    const __m128 c = _mm_castsi128_ps(c32);
+    constexpr int even = _MM_SHUFFLE(2, 0, 2, 0);
+    const __m128 o0 = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0)),
+                                     _mm_shuffle_ps(c, a, _MM_SHUFFLE(1, 1, 0, 0)), even);
+    const __m128 o1 = _mm_shuffle_ps(_mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 1, 1)),
+                                     _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 2, 2)), even);
+    const __m128 o2 = _mm_shuffle_ps(_mm_shuffle_ps(c, a, _MM_SHUFFLE(3, 3, 2, 2)),
+                                     _mm_shuffle_ps(b, c, _MM_SHUFFLE(3, 3, 3, 3)), even);
+    store(out, _mm_castps_si128(o0));
+    store(out + 8, _mm_castps_si128(o1));
+    store(out + 16, _mm_castps_si128(o2));
+}
+
+template <bool Scaled>
+void interleaveFast(const float* samples, const ChannelMap& row, int16_t* out, float gain)
+{
+    const Converter<Scaled> cv(gain);
+    const int channels = row.Channels;
+    const float* in[6];
+    for (int k = 0; k < channels; ++k)
+        in[k] = samples + row.Order[k] * kBlock;
+    switch (channels)
+    {
+    case 1:
+        for (int t = 0; t < kBlock; t += 8)
+            store(out + t, cv.eight(in[0] + t));
+        return;
+    case 2:
+        for (int t = 0; t < kBlock; t += 8, out += 16)
+        {
+            const __m128i l = cv.eight(in[0] + t), r = cv.eight(in[1] + t);
+            store(out, _mm_unpacklo_epi16(l, r));
+            store(out + 8, _mm_unpackhi_epi16(l, r));
+        }
+        return;
+    case 4:
+        for (int t = 0; t < kBlock; t += 8, out += 32)
+        {
+            const __m128i v0 = cv.eight(in[0] + t), v1 = cv.eight(in[1] + t);
+            const __m128i v2 = cv.eight(in[2] + t), v3 = cv.eight(in[3] + t);
+            const __m128i a = _mm_unpacklo_epi16(v0, v1), b = _mm_unpackhi_epi16(v0, v1);
+            const __m128i c = _mm_unpacklo_epi16(v2, v3), d = _mm_unpackhi_epi16(v2, v3);
+            store(out, _mm_unpacklo_epi32(a, c));
+            store(out + 8, _mm_unpackhi_epi32(a, c));
+            store(out + 16, _mm_unpacklo_epi32(b, d));
+            store(out + 24, _mm_unpackhi_epi32(b, d));
+        }
+        return;
+    case 6:
+        for (int t = 0; t < kBlock; t += 8, out += 48)
+        {
+            const __m128i v0 = cv.eight(in[0] + t), v1 = cv.eight(in[1] + t);
+            const __m128i v2 = cv.eight(in[2] + t), v3 = cv.eight(in[3] + t);
+            const __m128i v4 = cv.eight(in[4] + t), v5 = cv.eight(in[5] + t);
+            // channel pairs as 32-bit lanes, then the three pairs of each time side by side
+            storeThreeWay(out, _mm_unpacklo_epi16(v0, v1), _mm_unpacklo_epi16(v2, v3),
+                          _mm_unpacklo_epi16(v4, v5));
+            storeThreeWay(out + 24, _mm_unpackhi_epi16(v0, v1), _mm_unpackhi_epi16(v2, v3),
+                          _mm_unpackhi_epi16(v4, v5));
+        }
+        return;
+    default:
+    {
+        // three and five channels: converted planes, then copied into place
+        alignas(16) int16_t planes[6][kBlock];
+        for (int k = 0; k < channels; ++k)
+            for (int t = 0; t < kBlock; t += 8)
+                _mm_store_si128(reinterpret_cast<__m128i*>(planes[k] + t), cv.eight(in[k] + t));
+        for (int t = 0; t < kBlock; ++t)
+            for (int k = 0; k < channels; ++k)
+                out[t * channels + k] = planes[k][t];
+        return;
+    }
+    }
+}
+#endif
+} // namespace
+
+void CAudioSource::InterleaveBlockFast(const float* samples, const ChannelMap& row, int16_t* out,
+                                       float gain)
+{
+#if defined(__SSE2__)
+    if (row.Channels < 1 || row.Channels > 6)
+        return InterleaveBlock(samples, row, out, gain);
+    // a gain of 1 leaves every sample as it is, NaN included
+    if (gain == 1.0f)
+        interleaveFast<false>(samples, row, out, gain);
+    else
+        interleaveFast<true>(samples, row, out, gain);
+#else
+    InterleaveBlock(samples, row, out, gain);
+#endif
 }
 
 void CAudioSource::PackBurst(const uint8_t* frame, int frameLength, int dataType, uint8_t* burst,

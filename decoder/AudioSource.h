@@ -85,8 +85,17 @@ public:
 
     // Interleaves one block of 256 samples per decoder channel into `out` in row order.
     // gain scales the decoder's samples before conversion (1 when the decoder applied it).
+    // The plain reference: one sample at a time through ToPcm16.
     static void InterleaveBlock(const float* samples, const ChannelMap& row, int16_t* out,
                                 float gain = 1.0f);
+    // The same output bit for bit, converted eight samples at a time (SSE2) and interleaved
+    // for each row width; InterleaveBlock where SSE2 is missing.
+    static void InterleaveBlockFast(const float* samples, const ChannelMap& row, int16_t* out,
+                                    float gain = 1.0f);
+
+    // Decodes through InterleaveBlock instead of InterleaveBlockFast (tests and benchmarks
+    // compare the two). Off after construction; kept across Init.
+    void SetReferenceConversion(bool on) { m_ReferenceConversion = on; }
 
 protected:
     explicit CAudioSource(int timingMode);
@@ -123,6 +132,15 @@ protected:
     // Shared implementation of SetOutputFormat over Row().
     CMediaType* BuildOutputFormat(int sampleRate, int row);
 
+    // One decoded block into `out` through the path chosen by SetReferenceConversion.
+    void Interleave(const float* samples, const ChannelMap& row, int16_t* out, float gain) const
+    {
+        if (m_ReferenceConversion)
+            InterleaveBlock(samples, row, out, gain);
+        else
+            InterleaveBlockFast(samples, row, out, gain);
+    }
+
     // Puts the first output type in place after Init.
     void ResetStream(int sampleRate, int bitsPerSample, int channels);
 
@@ -151,4 +169,5 @@ private:
     int m_Fill = 0; // bytes in the frame buffer (the write position)
     int m_FrameLength = 0;
     int m_FrameSamples = 0;
+    bool m_ReferenceConversion = false;
 };

@@ -127,7 +127,7 @@ int CAudioSourceA52::DecodeFrame(const DecoderSettings& settings, int16_t* outpu
     {
         if (a52_block(state(m_State)) != 0)
             return 0;
-        InterleaveBlock(a52_samples(state(m_State)), map, output + block * 256 * map.Channels);
+        Interleave(a52_samples(state(m_State)), map, output + block * 256 * map.Channels, 1.0f);
     }
     *row = r;
     return bytes;

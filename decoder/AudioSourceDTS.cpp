@@ -145,7 +145,7 @@ int CAudioSourceDTS::DecodeFrame(const DecoderSettings& settings, int16_t* outpu
     {
         if (dca_block(state(m_State)) != 0)
             return 0;
-        InterleaveBlock(dca_samples(state(m_State)), map, output + block * 256 * map.Channels,
+        Interleave(dca_samples(state(m_State)), map, output + block * 256 * map.Channels,
                         gain);
     }
     *row = r;

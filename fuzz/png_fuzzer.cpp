@@ -1,6 +1,6 @@
 // Fuzzes the PNG decoder and compares it with libpng on every input that both accept.
-#include "pitch/framework/TnPngDecoder.h"
-#include "pitch/framework/tests/PngOracle.h"
+#include "pitch/gui/TnPngDecoder.h"
+#include "pitch/gui/tests/PngOracle.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,13 +1,13 @@
-// Look-ahead limiter: delay lines, adaptive gain envelope and the 5x peak interpolator.
+// Look-ahead limiter: settings, the block path (peaks and output a chunk at a time, the envelope
+// frame by frame in registers) and the once-per-look-ahead block step.
 #include "limiter/LimiterEngine.h"
+#include "limiter/LimiterKernels.h"
+#include "limiter/LimiterTables.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if (defined(__SSE__) || defined(__x86_64__)) && !defined(LIMITER_PLAIN)
-#include <xmmintrin.h>
-#define LIMITER_SSE 1
-#endif
+#include <cstring>
+#include <limits>
 
 namespace vorn::limiter
 {
@@ -15,33 +15,11 @@ namespace
 {
 
 constexpr double dbToLinear = 0.11512925464970228; // ln(10) / 20
-constexpr float toInternal = 31.999996f;
 constexpr float floorRatio = 0.45562533289194107f;
-
-// Interpolation filter of the peak detector: coef[t][p], tap t = 0 newest .. 11 oldest.
-// Phase p estimates the signal 5.2 + 0.2 p samples back.
-// clang-format off
-constexpr float coef[12][4] = {
-    {-0.0220665932f, -0.0321273804f, -0.0291595459f, -0.0165920258f},
-    { 0.0420572758f,  0.0604727268f,  0.0530773401f,  0.0285004377f},
-    {-0.0722944736f, -0.10719502f,   -0.0968155861f, -0.0532443523f},
-    { 0.109519362f,   0.165168524f,   0.152565241f,   0.0861662626f},
-    {-0.178005934f,  -0.256623149f,  -0.23108232f,   -0.129134774f},
-    { 0.953251123f,   0.787033796f,   0.534685373f,   0.251843691f},
-    { 0.251843691f,   0.534685373f,   0.787033796f,   0.953251123f},
-    {-0.129134774f,  -0.23108232f,   -0.256623149f,  -0.178005934f},
-    { 0.0861662626f,  0.152565241f,   0.165168524f,   0.109519362f},
-    {-0.0532443523f, -0.0968155861f, -0.10719502f,   -0.0722944736f},
-    { 0.0285004377f,  0.0530773401f,  0.0604727268f,  0.0420572758f},
-    {-0.0165920258f, -0.0291595459f, -0.0321273804f, -0.0220665932f},
-};
-// clang-format on
-
-// Maximum that keeps a NaN from either side, so the guard sees it.
-inline float maxKeepNan(float a, float b)
-{
-    return (a > b || std::isnan(a)) ? a : b;
-}
+constexpr float invFloorStep = 1.0009765625f;
+using detail::Chunk;
+using detail::chunkFrames;
+using detail::historyLength;
 
 // Rounds x to a single-precision multiple of the spacing of floats near `offset`.
 inline float quantise(double x, float offset)
@@ -49,53 +27,11 @@ inline float quantise(double x, float offset)
     return static_cast<float>(x + offset) - offset;
 }
 
-// Peak of one channel through the interpolator; returns the sample six back in `delayed`.
-// The history is stored twice in a row, so the taps of position pos are h[pos + 12 - t].
-// Even and odd taps are summed apart and then added, which shortens the chain of dependent
-// additions; the SSE and the plain path use the same order and give identical results.
-// Every coefficient is nonzero, so a non-finite history value makes all four phases
-// non-finite and the guard sees it whichever phase the maximum picks.
-inline float interpolatedPeak(const float* history, unsigned pos, float& delayed)
-{
-    const float* h = history + pos + 12;
-    delayed = h[-6];
-#ifdef LIMITER_SSE
-    __m128 even = _mm_setzero_ps();
-    __m128 odd = _mm_setzero_ps();
-    for (int t = 0; t < 12; t += 2)
-    {
-        even = _mm_add_ps(even, _mm_mul_ps(_mm_loadu_ps(coef[t]), _mm_set1_ps(h[-t])));
-        odd = _mm_add_ps(odd, _mm_mul_ps(_mm_loadu_ps(coef[t + 1]), _mm_set1_ps(h[-t - 1])));
-    }
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_add_ps(even, odd));
-    __m128 m = _mm_max_ps(magnitude, _mm_movehl_ps(magnitude, magnitude));
-    m = _mm_max_ss(m, _mm_shuffle_ps(m, m, 1));
-    return maxKeepNan(_mm_cvtss_f32(m), std::fabs(delayed));
-#else
-    float even[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float odd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int t = 0; t < 12; t += 2)
-    {
-        for (int p = 0; p < 4; ++p)
-        {
-            even[p] += coef[t][p] * h[-t];
-            odd[p] += coef[t + 1][p] * h[-t - 1];
-        }
-    }
-    float peak = 0.0f;
-    for (int p = 0; p < 4; ++p)
-    {
-        peak = maxKeepNan(std::fabs(even[p] + odd[p]), peak);
-    }
-    return maxKeepNan(peak, std::fabs(delayed));
-#endif
-}
-
 } // namespace
 
 LimiterEngine::LimiterEngine()
     : lineL_(maxLookahead, 0.0f), lineR_(maxLookahead, 0.0f), peakLine_(maxLookahead, 0.0f),
-      floorLine_(maxLookahead, 0.0f)
+      floorLine_(maxLookahead, 0.0f), wideVectors_(detail::haveAvx2())
 {
     setThreshold(0.0f);
     setSampleRate(44100.0f);
@@ -256,89 +192,156 @@ void LimiterEngine::resetState()
     reset();
 }
 
-float LimiterEngine::targetValue() const
-{
-    switch (targetSource_)
-    {
-    case Target::release:
-        return releaseTarget_;
-    case Target::envelope:
-        return gainEnvelope_;
-    case Target::pending:
-    default:
-        return pendingTarget_;
-    }
-}
-
 void LimiterEngine::process(const float* const inputs[2], float* const outputs[2],
                             float inputPeaks[2], float& gainMeter, std::uint16_t& meterCountdown,
                             int frames)
 {
-    const unsigned n = lookahead_;
-    const float invFloorStep = 1.0009765625f;
-
-    for (int f = 0; f < frames; ++f)
+    Chunk c;
+    for (int f = 0; f < frames;)
     {
-        float sL = inputs[0][f];
-        float sR = inputs[1][f];
+        // A chunk never passes the block step, so the lines are read and written without wrap.
+        const unsigned first = writeIndex_;
+        const int untilStep = std::max(1, static_cast<int>(lookahead_) - static_cast<int>(first));
+        const int count = std::min({frames - f, chunkFrames, untilStep});
 
-        // 1. Peaks, on the 5x interpolated signal when enabled.
-        float pL;
-        float pR;
+        // With the interpolator, the history from oldest to newest goes ahead of the input;
+        // afterwards the newest twelve samples go back in, at the positions the per-frame
+        // path would have written them to.
+        std::array<float, 24>* const histories[2] = {&historyL_, &historyR_};
+        const unsigned pos = historyPos_;
         if (ispEnabled)
         {
-            const unsigned pos = historyPos_;
-            historyL_[pos] = historyL_[pos + 12] = sL;
-            historyR_[pos] = historyR_[pos + 12] = sR;
-            pL = interpolatedPeak(historyL_.data(), pos, sL);
-            pR = interpolatedPeak(historyR_.data(), pos, sR);
-            historyPos_ = static_cast<std::uint8_t>(pos == 11 ? 0 : pos + 1);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                std::memcpy(c.samples[ch], histories[ch]->data() + pos,
+                            sizeof(c.samples[ch][0]) * historyLength);
+            }
+        }
+        const float* const in[2] = {inputs[0] + f, inputs[1] + f};
+        const detail::Detection d =
+            wideVectors_ ? detail::detectPeaksAvx2(c, in, count, ispEnabled, threshold_)
+                         : detail::detectPeaksSse2(c, in, count, ispEnabled, threshold_);
+        if (ispEnabled)
+        {
+            const unsigned next = (pos + static_cast<unsigned>(count)) % historyLength;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float* h = histories[ch]->data();
+                const float* x = c.samples[ch] + count;
+                for (int j = 0; j < historyLength; ++j)
+                {
+                    h[next + static_cast<unsigned>(j)] = x[j];
+                }
+                for (unsigned j = 0; j < next; ++j)
+                {
+                    h[j] = h[j + historyLength];
+                }
+                for (unsigned j = next + historyLength; j < 2 * historyLength; ++j)
+                {
+                    h[j] = h[j - historyLength];
+                }
+            }
+            historyPos_ = static_cast<std::uint8_t>(next);
+        }
+
+        if (d.guarded == 0)
+        {
+            runEnvelope<false>(c.peak, c.envelope, count, 0);
         }
         else
         {
-            pL = std::fabs(sL);
-            pR = std::fabs(sR);
+            runEnvelope<true>(c.peak, c.envelope, count, d.guarded);
         }
-        float p = maxKeepNan(pL, pR);
 
-        // 2. Guard against values the envelope cannot follow.
-        if (p > 1e37f || std::isnan(p))
+        float* const lines[2] = {lineL_.data() + first, lineR_.data() + first};
+        float* const out[2] = {outputs[0] + f, outputs[1] + f};
+        if (wideVectors_)
         {
-            gainEnvelope_ = 32.0f;
-            p = threshold_;
-            if (pL > 1e37f || std::isnan(pL))
-            {
-                pL = 32.0f;
-            }
-            if (pR > 1e37f || std::isnan(pR))
-            {
-                pR = 32.0f;
-            }
-            sL = 0.0f;
-            sR = 0.0f;
+            detail::applyGainAvx2(c, count, outputGain_, lines, out);
         }
         else
         {
-            p *= toInternal;
+            detail::applyGainSse2(c, count, outputGain_, lines, out);
         }
+        inputPeaks[0] = std::max(inputPeaks[0], d.meter[0]);
+        inputPeaks[1] = std::max(inputPeaks[1], d.meter[1]);
 
-        // 3. Read the delay lines.
-        const unsigned i = writeIndex_;
-        const float old = peakLine_[i];
-        const float yL = lineL_[i];
-        const float yR = lineR_[i];
-        ++sinceTarget_;
+        const unsigned last = first + static_cast<unsigned>(count) - 1;
+        if (last > lookaheadMinus2_)
+        {
+            writeIndex_ = 0;
+            blockStep(longMax_, gainMeter, meterCountdown);
+        }
+        else
+        {
+            writeIndex_ = static_cast<std::uint16_t>(last + 1);
+        }
+        f += count;
+    }
+}
+
+// Steps 3 to 10 of `count` frames whose peaks are known, writing the peak and floor lines and
+// the envelope after each frame. The values every frame touches live in locals (registers)
+// for the run and go back into the members at its end; everything else is read and written
+// in place. The rare branches are the per-frame path's, marked unlikely.
+template <bool Guarded>
+void LimiterEngine::runEnvelope(const float* peaks, float* envelope, int count,
+                                std::uint64_t guarded)
+{
+    const std::size_t n = lookahead_;
+    const unsigned shortWindow = shortWindow_;
+    const unsigned longWindow = longWindow_;
+    const float fastRelease = fastRelease_;
+    const float slowRise = slowRise_;
+    const float slowFall = slowFall_;
+    const float quietLevel = quietLevel_;
+    const bool sustained = sustained_;
+    // Unguarded, p is a finite level, so "sustained or p above the quiet level" is one test.
+    const float quietLimit = sustained ? -std::numeric_limits<float>::infinity() : quietLevel;
+    float* const peakLine = peakLine_.data();
+    float* const floorLine = floorLine_.data();
+
+    float e = gainEnvelope_;
+    float targetLevel = targetLevel_;
+    float lastPeak = lastPeak_;
+    float shortMax = shortMax_;
+    float longMax = longMax_;
+    float peakLevel = peakLevel_;
+    float slowEnvelope = slowEnvelope_;
+    float releaseGate = releaseGate_;
+    float attackEnd = attackEnd_;
+    float nearTarget = nearTarget_;
+    unsigned sinceTarget = sinceTarget_;
+    unsigned shortCount = shortCount_;
+    unsigned longCount = longCount_;
+    std::size_t i = writeIndex_;
+    // The value the last peak is compared with: the envelope itself or a fixed level.
+    bool sourceIsEnvelope = targetSource_ == Target::envelope;
+    float fixedSource = targetSource_ == Target::release ? releaseTarget_ : pendingTarget_;
+
+    for (int k = 0; k < count; ++k, ++i)
+    {
+        const float p = peaks[k];
+        if constexpr (Guarded)
+        {
+            if ((guarded >> k) & 1u)
+            {
+                e = 32.0f;
+            }
+        }
+        const float old = peakLine[i];
+        ++sinceTarget;
 
         // 4. Target choice.
-        if (sinceTarget_ > n || lastPeak_ > targetValue())
+        const float source = sourceIsEnvelope ? e : fixedSource;
+        if (sinceTarget > n || lastPeak > source) [[unlikely]]
         {
-            const float h = gainEnvelope_;
-            const float l = targetLevel_;
-            const float m = lastPeak_;
-            sinceTarget_ = 0;
+            const float h = e;
+            const float l = targetLevel;
+            const float m = lastPeak;
+            sinceTarget = 0;
             pendingTarget_ = m;
 
-            // a.
             if (h >= l)
             {
                 if (releaseCount_ != 0)
@@ -358,14 +361,14 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
                         {
                             attacking_ = false;
                         }
-                        if (adaptiveThreshold_ > floorLine_[i])
+                        if (adaptiveThreshold_ > floorLine[i])
                         {
                             targetSource_ = Target::envelope;
                             holdLevel_ = adaptiveThreshold_ * invFloorStep;
                         }
                         else
                         {
-                            float v = floorLine_[i] * invFloorStep;
+                            float v = floorLine[i] * invFloorStep;
                             if (v < 8.0f)
                             {
                                 v = (v + 8.0f) - 8.0f;
@@ -375,9 +378,9 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
                         }
                     }
                 }
-                else if (!attacking_ || (p <= m && (p < m || slowEnvelope_ > longMax_)))
+                else if (!attacking_ || (p <= m && (p < m || slowEnvelope > longMax)))
                 {
-                    targetSource_ = (adaptiveThreshold_ > floorLine_[i] || h <= releaseTarget_)
+                    targetSource_ = (adaptiveThreshold_ > floorLine[i] || h <= releaseTarget_)
                                         ? Target::envelope
                                         : Target::release;
                     releaseCount_ = 1;
@@ -388,13 +391,12 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
                 }
             }
 
-            // b.
             if (m > holdLevel_)
             {
                 holdLevel_ = m;
-                if (m >= l || h == l || h > shortMax_)
+                if (m >= l || h == l || h > shortMax)
                 {
-                    targetLevel_ = m;
+                    targetLevel = m;
                     targetSource_ = Target::pending;
                 }
                 if (h < holdLevel_)
@@ -404,50 +406,50 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
                 }
             }
 
-            // c.
             if (old > holdLevel_ && old <= h)
             {
                 targetSource_ = Target::pending;
                 holdLevel_ = std::min(h, static_cast<float>(old * 1.0000001676380634));
-                if (targetLevel_ == h)
+                if (targetLevel == h)
                 {
-                    targetLevel_ = holdLevel_;
+                    targetLevel = holdLevel_;
                 }
             }
 
-            // d.
-            if (h > shortMax_ || holdLevel_ > targetLevel_)
+            if (h > shortMax || holdLevel_ > targetLevel)
             {
-                targetLevel_ = holdLevel_;
+                targetLevel = holdLevel_;
             }
+            sourceIsEnvelope = targetSource_ == Target::envelope;
+            fixedSource = targetSource_ == Target::release ? releaseTarget_ : pendingTarget_;
         }
 
         // 5. Short window.
-        ++shortCount_;
-        if (shortCount_ > shortWindow_ || p > shortMax_)
+        ++shortCount;
+        if (shortCount > shortWindow || p > shortMax) [[unlikely]]
         {
-            shortMax_ = p;
-            shortCount_ = 1;
-            peakLevel_ = std::max(p, peakFloor_);
-            if (longMax_ > peakLevel_ && longMax_ <= slowEnvelope_)
+            shortMax = p;
+            shortCount = 1;
+            peakLevel = std::max(p, peakFloor_);
+            if (longMax > peakLevel && longMax <= slowEnvelope)
             {
-                peakLevel_ = longMax_;
+                peakLevel = longMax;
             }
         }
 
         // 6. Long window.
-        ++longCount_;
-        if (longCount_ > longWindow_ || p >= longMax_)
+        ++longCount;
+        if (longCount > longWindow || p >= longMax) [[unlikely]]
         {
-            longCount_ = shortCount_;
-            longMax_ = shortMax_;
+            longCount = shortCount;
+            longMax = shortMax;
         }
 
         // 7. Gain envelope.
         {
-            const float m = targetLevel_;
-            const float o = gainEnvelope_;
-            if (m > o)
+            const float m = targetLevel;
+            const float o = e;
+            if (m > o) [[unlikely]]
             {
                 if (attackFrom_ != m)
                 {
@@ -459,16 +461,16 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
                         attackStep_ = m * (1.0f / 4194304.0f);
                     }
                     attackStep_ = std::max(attackStep_, inc);
-                    attackEnd_ = m;
-                    nearTarget_ = m * 0.9949874f;
+                    attackEnd = m;
+                    nearTarget = m * 0.9949874f;
                     attackPeak_ = m;
-                    hotLevel_ = releaseGate_ = m * 0.01023293f;
+                    hotLevel_ = releaseGate = m * 0.01023293f;
                     attackFrom_ = m;
                 }
-                gainEnvelope_ = o + attackStep_;
-                if (m <= gainEnvelope_)
+                e = o + attackStep_;
+                if (m <= e)
                 {
-                    gainEnvelope_ = m;
+                    e = m;
                     if (attackStep_ > m * (1.0f / 2097152.0f))
                     {
                         attackStep_ = static_cast<float>(attackStep_ * 0.7483314773547883);
@@ -480,34 +482,34 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
             }
             else if (old < m)
             {
-                if (old > releaseGate_)
+                if (old > releaseGate)
                 {
-                    gainEnvelope_ = (o - m) * fastRelease_ + m;
+                    e = (o - m) * fastRelease + m;
                 }
-                else if (o < attackEnd_)
+                else if (o < attackEnd)
                 {
-                    gainEnvelope_ = o * 1.0000001f;
+                    e = o * 1.0000001f;
                 }
             }
-            else if (old < o && (o < nearTarget_ || old > peakLine_[i + 1 == n ? 0 : i + 1]))
+            else if (old < o && (o < nearTarget || old > peakLine[i + 1 == n ? 0 : i + 1]))
             {
-                gainEnvelope_ = (o - old) * fastRelease_ + old;
+                e = (o - old) * fastRelease + old;
             }
 
-            if (old > gainEnvelope_)
+            if (old > e) [[unlikely]]
             {
                 releaseCount_ = 0;
                 attacking_ = true;
-                gainEnvelope_ = old;
+                e = old;
                 if (old > m)
                 {
-                    targetLevel_ = old;
+                    targetLevel = old;
                 }
-                if (old > attackEnd_)
+                if (old > attackEnd)
                 {
-                    attackEnd_ = old;
+                    attackEnd = old;
                 }
-                if (sinceTarget_ == 0 && old > holdLevel_)
+                if (sinceTarget == 0 && old > holdLevel_)
                 {
                     holdLevel_ = old;
                 }
@@ -515,24 +517,24 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
         }
 
         // 8.
-        lastPeak_ = p;
-        peakLine_[i] = p;
+        lastPeak = p;
+        peakLine[i] = p;
 
         // 9. Slow envelope.
         {
-            const float v = peakLevel_;
-            const float w = slowEnvelope_;
+            const float v = peakLevel;
+            const float w = slowEnvelope;
             if (v > w)
             {
-                slowEnvelope_ = (w - v) * slowRise_ + v;
+                slowEnvelope = (w - v) * slowRise + v;
             }
-            else if (sustained_ || p > quietLevel_)
+            else if (Guarded ? sustained || p > quietLevel : p > quietLimit)
             {
-                slowEnvelope_ = (w - v) * slowFall_ + v;
+                slowEnvelope = (w - v) * slowFall + v;
             }
             else
             {
-                slowEnvelope_ = w * 1.0000001f;
+                slowEnvelope = w * 1.0000001f;
                 if (sustainCount_ != 0)
                 {
                     --sustainCount_;
@@ -541,30 +543,23 @@ void LimiterEngine::process(const float* const inputs[2], float* const outputs[2
         }
 
         // 10.
-        floorLine_[i] = slowEnvelope_;
-        lineL_[i] = sL;
-        lineR_[i] = sR;
-
-        // 11. Block step, once every N frames.
-        if (writeIndex_ > lookaheadMinus2_)
-        {
-            writeIndex_ = 0;
-            blockStep(longMax_, gainMeter, meterCountdown);
-        }
-        else
-        {
-            ++writeIndex_;
-        }
-
-        // 12. Output.
-        const double gain = outputGain_ * static_cast<double>(1.0f / gainEnvelope_);
-        outputs[0][f] = static_cast<float>(static_cast<double>(yL) * gain);
-        outputs[1][f] = static_cast<float>(static_cast<double>(yR) * gain);
-
-        // 13. Meters.
-        inputPeaks[0] = std::max(inputPeaks[0], pL);
-        inputPeaks[1] = std::max(inputPeaks[1], pR);
+        floorLine[i] = slowEnvelope;
+        envelope[k] = e;
     }
+
+    gainEnvelope_ = e;
+    targetLevel_ = targetLevel;
+    lastPeak_ = lastPeak;
+    shortMax_ = shortMax;
+    longMax_ = longMax;
+    peakLevel_ = peakLevel;
+    slowEnvelope_ = slowEnvelope;
+    releaseGate_ = releaseGate;
+    attackEnd_ = attackEnd;
+    nearTarget_ = nearTarget;
+    sinceTarget_ = static_cast<std::uint16_t>(sinceTarget);
+    shortCount_ = static_cast<std::uint16_t>(shortCount);
+    longCount_ = static_cast<std::uint16_t>(longCount);
 }
 
 void LimiterEngine::blockStep(float longMaxAtStep, float& gainMeter, std::uint16_t& meterCountdown)

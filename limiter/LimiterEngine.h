@@ -39,11 +39,20 @@ public:
     // then reset.
     void resetState();
 
-    // Limits `frames` samples of left (0) and right (1). inputs and outputs may alias.
-    // inputPeaks (full scale) only ever grow; gainMeter (internal units) and meterCountdown
-    // are updated once every look-ahead period. Allocates nothing.
+    // Limits `frames` samples of left (0) and right (1). inputs and outputs may be the same
+    // arrays. inputPeaks (full scale) only ever grow; gainMeter (internal units) and
+    // meterCountdown are updated once every look-ahead period. Allocates nothing.
     void process(const float* const inputs[2], float* const outputs[2], float inputPeaks[2],
                  float& gainMeter, std::uint16_t& meterCountdown, int frames);
+
+    // The same processing one frame at a time in plain code: the reference that process is
+    // tested against (same outputs, meters and state, bit for bit). Several times slower.
+    void processReference(const float* const inputs[2], float* const outputs[2],
+                          float inputPeaks[2], float& gainMeter, std::uint16_t& meterCountdown,
+                          int frames);
+
+    // Same settings, delay lines and envelope state (floats compared as values).
+    bool operator==(const LimiterEngine&) const = default;
 
     // The look-ahead N in samples that setSampleRate(rate) gives.
     static int lookaheadFor(float rate);
@@ -66,6 +75,11 @@ public:
     float slowRise() const { return slowRise_; }
     float slowFall() const { return slowFall_; }
     float gainEnvelope() const { return gainEnvelope_; }
+    float targetLevel() const { return targetLevel_; }
+    float adaptiveThreshold() const { return adaptiveThreshold_; }
+    float adaptiveFloor() const { return adaptiveFloor_; }
+    float slowEnvelope() const { return slowEnvelope_; }
+    float peakLevel() const { return peakLevel_; }
     // Capacity of each delay line; constant for the engine's life.
     std::size_t lineCapacity() const { return lineL_.capacity(); }
     // Address of the first delay line's storage (stays fixed for the engine's life).
@@ -80,6 +94,8 @@ private:
     };
 
     float targetValue() const;
+    template <bool Guarded>
+    void runEnvelope(const float* peaks, float* envelope, int count, std::uint64_t guarded);
     void blockStep(float longMaxAtStep, float& gainMeter, std::uint16_t& meterCountdown);
 
     // Fixed settings and coefficients.
@@ -152,6 +168,9 @@ private:
     bool slowReset_ = false;
     bool sustained_ = false;
     bool attacking_ = false;
+
+    // The block path's vector kernels: AVX2 where the processor has it, else SSE2.
+    bool wideVectors_ = false;
 };
 
 } // namespace vorn::limiter

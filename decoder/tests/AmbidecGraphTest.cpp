@@ -139,6 +139,34 @@ std::vector<Bytes> ac3Frames(const Bytes& stream)
     return frames;
 }
 
+// Offsets of bytes that look like a pack, system or audio PES start code.
+std::vector<std::size_t> startCodeLookalikes(const Bytes& stream)
+{
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i + 3 < stream.size(); ++i)
+    {
+        const BYTE id = stream[i + 3];
+        if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1 &&
+            (id == 0xBA || id == 0xBB || id == 0xBD || (id >= 0xC0 && id <= 0xDF)))
+            at.push_back(i);
+    }
+    return at;
+}
+
+// Pieces of `size` bytes after a first piece of `first` bytes (none when 0).
+std::vector<Bytes> cutStream(const Bytes& stream, std::size_t first, std::size_t size)
+{
+    std::vector<Bytes> pieces;
+    for (std::size_t pos = 0; pos < stream.size();)
+    {
+        const std::size_t n = std::min(pos == 0 && first > 0 ? first : size, stream.size() - pos);
+        pieces.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(pos),
+                            stream.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+    }
+    return pieces;
+}
+
 class AmbidecGraphTest : public ::testing::Test
 {
 protected:
@@ -238,6 +266,50 @@ TEST_F(AmbidecGraphTest, ByteByByteEqualsWholeFramesAndGarbageIsSkipped)
         ASSERT_GE(a.size(), b.size()) << file;
         EXPECT_TRUE(std::equal(b.begin(), b.end(), a.end() - static_cast<std::ptrdiff_t>(b.size())))
             << file;
+    }
+}
+
+TEST_F(AmbidecGraphTest, RawStreamsCutAnywhereGiveEveryFrame)
+{
+    // Raw streams whose payload holds start-code look-alikes, cut as a player might: from the
+    // start, and with the cuts placed so that a look-alike begins a sample.
+    struct Case
+    {
+        const char* kind;
+        const char* file;
+        const char* spdif;
+        std::size_t burstBytes;
+    };
+    for (const Case& c : {Case{"raw-ac3", "lookalike.ac3", "lookalike.spdif", 6144},
+                          Case{"raw-dts", "dts.dts", "dts.spdif", 2048}})
+    {
+        const Bytes stream = fileBytes(c.file);
+        const Bytes spdif = fileBytes(c.spdif);
+        const std::vector<std::size_t> lookalikes = startCodeLookalikes(stream);
+        ASSERT_GE(lookalikes.size(), 2u) << c.file << " no longer holds start-code look-alikes";
+        const std::size_t frames = spdif.size() / c.burstBytes;
+        CMediaType type;
+        ASSERT_TRUE(vorn::graph::mediaTypeOfKind(c.kind, &type));
+        const GraphRun pcm = runGraph(type, cutStream(stream, 0, 1 << 15), {4, 0});
+        ASSERT_EQ(pcm.samples.size(), frames) << c.file;
+        for (std::size_t size : {1, 7, 109, 763, 1526, 2048})
+        {
+            std::vector<std::size_t> firsts = {0};
+            for (std::size_t at : {lookalikes.front(), lookalikes.back()})
+                if (at % size != 0)
+                    firsts.push_back(at % size);
+            for (std::size_t first : firsts)
+            {
+                const std::vector<Bytes> pieces = cutStream(stream, first, size);
+                const GraphRun bursts = runGraph(type, pieces, {5, 0});
+                EXPECT_EQ(bursts.samples.size(), frames) << c.file << " " << first << "+" << size;
+                EXPECT_TRUE(bursts.bytes() == spdif) << c.file << " " << first << "+" << size;
+                const GraphRun decoded = runGraph(type, pieces, {4, 0});
+                EXPECT_EQ(decoded.samples.size(), frames) << c.file << " " << first << "+" << size;
+                EXPECT_TRUE(decoded.bytes() == pcm.bytes())
+                    << c.file << " " << first << "+" << size;
+            }
+        }
     }
 }
 

@@ -107,6 +107,20 @@ TEST(AmbidecPayloadTest, StripsHeadersAndTakesOnlyAudioPayload)
         {"subpicture sub-stream", pes(0xBD, 0, cat({{0x20, 1, 0, 1}, ac3})), true, {}},
         {"raw input that merely looks like video", cat({{0, 0, 1, 0xE0}, ac3}), false,
          cat({{0, 0, 1, 0xE0}, ac3})},
+        // raw payload bytes often look like start codes: nothing is stripped from raw input
+        {"raw input that looks like a pack and PES packet",
+         cat({packHeader(0), pes(0xBD, 0, cat({sub, ac3}))}), false,
+         cat({packHeader(0), pes(0xBD, 0, cat({sub, ac3}))})},
+        {"raw input that looks like an MPEG audio PES header", pes(0xDC, 0, ac3), false,
+         pes(0xDC, 0, ac3)},
+        {"short raw sample that starts like an audio PES packet",
+         {0, 0, 1, 0xC7, 0x12, 0x34, 0x56},
+         false,
+         {0, 0, 1, 0xC7, 0x12, 0x34, 0x56}},
+        {"short container sample that starts like an audio PES packet",
+         {0, 0, 1, 0xC7, 0x12, 0x34, 0x56},
+         true,
+         {}},
         {"pack header alone", packHeader(0), true, {}},
     };
     for (const auto& c : cases)

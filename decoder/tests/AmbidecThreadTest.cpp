@@ -91,7 +91,7 @@ TEST(AmbidecThreadTest, GettersAnswerWhileTheStreamingThreadHoldsASample)
     bool entered = false;
     bool release = false;
     graph.setSampleCallback(
-        [&](const vorn::graph::ReceivedSample&, const CMediaType&)
+        [&](const vorn::graph::ReceivedSample&, const BYTE*, std::size_t, const CMediaType&)
         {
             std::unique_lock<std::mutex> lock(m);
             entered = true;

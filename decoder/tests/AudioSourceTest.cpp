@@ -36,6 +36,67 @@ TEST(AudioSourceConversion, ClampsTruncatesAndZeroesNaN)
         EXPECT_EQ(CAudioSource::ToPcm16(c.in), c.out) << c.in;
 }
 
+TEST(AudioSourceConversion, FastInterleaveEqualsThePlainPath)
+{
+    // Every row of both tables, the gains of both kinds of source, and blocks that mix ordinary
+    // samples with the values where conversion turns: clamp edges, the steps of the 16-bit
+    // scale, NaN, infinities, denormals and values whose scaled form overflows 32 bits.
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> specials = {0.0f,
+                                   -0.0f,
+                                   1.0f,
+                                   -1.0f,
+                                   std::nextafter(1.0f, 2.0f),
+                                   std::nextafter(1.0f, 0.0f),
+                                   std::nextafter(-1.0f, -2.0f),
+                                   std::nextafter(-1.0f, 0.0f),
+                                   std::nanf(""),
+                                   -std::nanf(""),
+                                   inf,
+                                   -inf,
+                                   std::numeric_limits<float>::denorm_min(),
+                                   -std::numeric_limits<float>::min() / 4,
+                                   std::numeric_limits<float>::max(),
+                                   std::numeric_limits<float>::lowest(),
+                                   65538.0f,
+                                   -65538.0f,
+                                   1e30f,
+                                   -1e30f};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 200; ++i)
+    {
+        const float step = static_cast<float>(static_cast<int>(rng() % 65535) - 32767) / 32767.0f;
+        specials.push_back(step);
+        specials.push_back(std::nextafter(step, 2.0f));
+        specials.push_back(std::nextafter(step, -2.0f));
+    }
+    std::uniform_real_distribution<float> wide(-3.0f, 3.0f);
+    std::vector<const ChannelMap*> rows;
+    for (const ChannelMap& r : CAudioSourceA52::kChannelMap)
+        rows.push_back(&r);
+    for (const ChannelMap& r : CAudioSourceDTS::kChannelMap)
+        rows.push_back(&r);
+    const float gains[] = {1.0f, 0.1f, 0.5011872f, 3.9810717f, 10.0f};
+    for (int round = 0; round < 8; ++round)
+    {
+        std::vector<float> block(6 * 256);
+        for (float& v : block)
+            v = rng() % 3 == 0 ? specials[rng() % specials.size()] : wide(rng);
+        for (const ChannelMap* row : rows)
+            for (float gain : gains)
+            {
+                std::vector<int16_t> plain(6 * 256 + 8, 0x5A5A);
+                std::vector<int16_t> fast(6 * 256 + 8, 0x5A5A);
+                CAudioSource::InterleaveBlock(block.data(), *row, plain.data(), gain);
+                CAudioSource::InterleaveBlockFast(block.data(), *row, fast.data(), gain);
+                ASSERT_TRUE(fast == plain) << row->Channels << " channels, mask " << row->Mask
+                                           << ", gain " << gain << ", round " << round;
+                // exactly the row's samples are written
+                EXPECT_EQ(plain[row->Channels * 256], 0x5A5A);
+            }
+    }
+}
+
 TEST(AudioSourceVoice, AddsAQuarterOfTheCentreWithSaturation)
 {
     // Six-channel frames: only the first two samples change.
@@ -471,6 +532,51 @@ TEST_P(SourceKind, SteadyDecodingAllocatesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SourceKind, ::testing::ValuesIn(kKinds),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(AudioSourceStreams, FastConversionEqualsThePlainPathInEveryModeAndGain)
+{
+    // Every fixture stream in every speaker mode at gains across the page's range (voice
+    // expansion at the default gain): the fast path's output is the plain path's, bit for bit.
+    const struct
+    {
+        const char* stream;
+        bool dts;
+    } streams[] = {{"ac3_51.ac3", false},
+                   {"ac3_20.ac3", false},
+                   {"ac3_10.ac3", false},
+                   {"dts_51.dts", true},
+                   {"dts_20.dts", true}};
+    for (const auto& st : streams)
+    {
+        const std::vector<uint8_t> data = readFile(fixture(st.stream));
+        for (int mode = 0; mode <= 5; ++mode)
+            for (int dB : {-20, -7, 0, 12, 20})
+            {
+                const int voice = dB == 12 ? 1 : 0;
+                const DecoderSettings settings{mode, voice, std::pow(10.0, dB / 20.0)};
+                std::unique_ptr<CAudioSource> fast, plain;
+                if (st.dts)
+                {
+                    fast = std::make_unique<CAudioSourceDTS>();
+                    plain = std::make_unique<CAudioSourceDTS>();
+                }
+                else
+                {
+                    fast = std::make_unique<CAudioSourceA52>();
+                    plain = std::make_unique<CAudioSourceA52>();
+                }
+                plain->SetReferenceConversion(true);
+                ASSERT_TRUE(fast->Init(0, 0, 0));
+                ASSERT_TRUE(plain->Init(0, 0, 0));
+                const auto a = decodeAll(*fast, data, settings, 4096);
+                const auto b = decodeAll(*plain, data, settings, 4096);
+                ASSERT_FALSE(b.empty());
+                ASSERT_EQ(a.size(), b.size());
+                EXPECT_TRUE(concatBytes(a) == concatBytes(b))
+                    << st.stream << " mode " << mode << " " << dB << " dB voice " << voice;
+            }
+    }
+}
 
 TEST(AudioSourceA52Stream, RateChangeChangesTheOutputType)
 {

@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <string>
 #include <vector>
@@ -220,6 +221,43 @@ TEST_F(DTSPropertiesTest, SpeakerModeButtonsSetTheFilterAtOnce)
         click(1001 + mode);
         EXPECT_EQ(filterMode(), mode);
         EXPECT_EQ(checkedMode(), mode); // automatic radio buttons: one checked
+    }
+}
+
+TEST_F(DTSPropertiesTest, RadioButtonsAreRoundWithTheModesDot)
+{
+    // The page as it shows (saved as ambidec_page.png to look at): each speaker-mode button is
+    // a ring whose box corners keep the dialog's face, and only the filter's mode has a dot.
+    MakeFilter(4, 12);
+    OpenPage();
+    win::platform::processMessages();
+    const win::platform::Image shot = win::platform::screenshot(dialog);
+    ASSERT_GT(shot.width, 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(shot.width);
+    image.height = png_uint_32(shot.height);
+    image.format = PNG_FORMAT_BGRA;
+    EXPECT_TRUE(png_image_write_to_file(&image, SCREENSHOT_DIR "/ambidec_page.png", 0,
+                                        shot.pixels.data(), 0, nullptr));
+
+    win::RECT origin{};
+    win::GetWindowRect(dialog, &origin);
+    auto pixel = [&](int x, int y)
+    { return shot.pixels[size_t(y) * size_t(shot.width) + size_t(x)]; };
+    constexpr uint32_t face = 0xFFF0F0F0u, ink = 0xFF333333u, white = 0xFFFFFFFFu;
+    for (int m = 0; m < 6; ++m)
+    {
+        win::RECT r{};
+        win::GetWindowRect(item(1001 + m), &r);
+        // the 13-pixel mark sits at the left, centred in the button's height
+        const int x = r.left - origin.left;
+        const int y = r.top - origin.top + (r.bottom - r.top - 13) / 2;
+        EXPECT_EQ(pixel(x, y), face) << m;
+        EXPECT_EQ(pixel(x + 12, y + 12), face) << m;
+        EXPECT_EQ(pixel(x, y + 6), ink) << m;
+        EXPECT_EQ(pixel(x + 6, y + 2), white) << m;
+        EXPECT_EQ(pixel(x + 6, y + 6), m == 4 ? ink : white) << m;
     }
 }
 

@@ -37,6 +37,18 @@ public:
             ++counter;
     }
 
+    // How many of the samples after the current one (at most `limit`) pass before the next
+    // waiting event is due; those samples need no dispatch, only skipSamples.
+    int samplesBeforeNextEvent(int limit) const
+    {
+        if (read >= write)
+            return limit;
+        const long long due = static_cast<long long>(events[read].deltaFrames) - counter;
+        return due <= 0 ? 0 : (due < limit ? static_cast<int>(due) : limit);
+    }
+    // Advances the counter over n samples in which no event is due (as n dispatchSample calls).
+    void skipSamples(int n) { counter = counter < kCounterLimit - n ? counter + n : kCounterLimit; }
+
     int waiting() const { return write - read; }
 
 private:

@@ -45,7 +45,7 @@ bool PitchDetector::setup(double newRate)
     rate = newRate;
     // Room for the longest span plus the neighbours that refinement and the span search
     // around the last span read.
-    if (!ring.resize(2 * roundHalfUp(rate / 15.0) + 8))
+    if (!ring.resize(2 * roundHalfUp(rate / 15.0) + 8, 0))
         return false;
     lowPass.setRate(rate);
     lowPass.lowPass(3300.0);
@@ -71,7 +71,13 @@ void PitchDetector::reset()
     quietRun = 0;
     rising.count = falling.count = 0;
     for (int k = 0; k < kAges; ++k)
-        rising.age[k] = falling.age[k] = noiseSpan + k;
+        rising.at[k] = falling.at[k] = now - (noiseSpan + k);
+}
+
+int PitchDetector::ageOf(std::int64_t at) const
+{
+    const std::int64_t age = now - at;
+    return age < kCounterLimit ? static_cast<int>(age) : kCounterLimit;
 }
 
 void PitchDetector::clearHold()
@@ -114,12 +120,53 @@ void PitchDetector::setConfirmAndHold(int confirm, int hold)
     holdPeriods = hold;
 }
 
+namespace
+{
+// The larger of two magnitudes (non-negative or NaN): a NaN in b is skipped as fmax does, and a
+// never becomes NaN, so this is fmax without the library call.
+inline double largerMagnitude(double a, double b)
+{
+    return b > a ? b : a;
+}
+
+// AMDF over a contiguous window: p[-a] is the filtered sample a samples ago.
+template <bool Odd> double windowedAmdf(const double* p, int c, int pairs, int step, double gate)
+{
+    double sum = 0.0, largestU = 0.0, largestH = 0.0;
+    for (int i = 0; i < pairs; ++i)
+    {
+        const int o = i * step;
+        const double u = p[-o];
+        const double h = Odd ? 0.5 * (p[-(c + o)] + p[-(c + o + 1)]) : p[-(c + o)];
+        sum += std::fabs(u - h);
+        largestU = largerMagnitude(largestU, std::fabs(u));
+        largestH = largerMagnitude(largestH, std::fabs(h));
+    }
+    if (largestU >= gate && largestH >= gate)
+        return sum / (pairs * largerMagnitude(largestU, largestH));
+    return kNoScore;
+}
+} // namespace
+
 double PitchDetector::amdf(int span) const
 {
     const int c = span / 2;
     const int pairs = (window > c ? window : c) / step;
     if (pairs <= 0 || c <= 0)
         return kNoScore;
+    // The oldest sample read; beyond the ring the reads clamp, which the plain loop does.
+    const int oldest = c + (pairs - 1) * step + 1;
+    if (oldest >= ring.limit())
+        return amdfClamped(span);
+    if ((span & 1) != 0)
+        return windowedAmdf<true>(ring.newest(), c, pairs, step, gate);
+    return windowedAmdf<false>(ring.newest(), c, pairs, step, gate);
+}
+
+double PitchDetector::amdfClamped(int span) const
+{
+    const int c = span / 2;
+    const int pairs = (window > c ? window : c) / step;
     const bool odd = (span & 1) != 0;
     double sum = 0.0, largestU = 0.0, largestH = 0.0;
     for (int i = 0; i < pairs; ++i)
@@ -163,11 +210,13 @@ double PitchDetector::refine(int span) const
 
 void PitchDetector::search(Crossings& list)
 {
-    int* a = list.age;
     for (int i = kAges - 1; i > 0; --i)
-        a[i] = a[i - 1];
-    a[0] = 0;
+        list.at[i] = list.at[i - 1];
+    list.at[0] = now;
     list.count = list.count + 1 < kMaxCrossings ? list.count + 1 : kMaxCrossings;
+    int a[kAges];
+    for (int i = 0; i < kAges; ++i)
+        a[i] = ageOf(list.at[i]);
 
     int winner = 0;
     double best = 0.0;
@@ -238,55 +287,97 @@ void PitchDetector::search(Crossings& list)
     list.count = keep;
 }
 
-void PitchDetector::analyse(double x)
-{
-    const double y = lowPass.process(x);
-    ring.push(y);
-    for (int k = 0; k < kAges; ++k)
-    {
-        rising.age[k] = saturatingIncrement(rising.age[k]);
-        falling.age[k] = saturatingIncrement(falling.age[k]);
-    }
-    if (rangeCountdown > 0 && --rangeCountdown == 0)
-        lastSpan = expectedLow = expectedHigh = 0;
-    // Crossings faster than 2400 Hz are noise.
-    if (rising.age[kNoiseIndex] <= noiseSpan || falling.age[kNoiseIndex] <= noiseSpan)
-        rising.count = falling.count = 0;
-    quietRun = (y <= -gate || y >= gate) ? 0 : saturatingIncrement(quietRun);
-    fresh = 0.0;
-    analysedLength = 0;
-    if (previous <= 0.0 && y > 0.0)
-        search(rising);
-    else if (previous >= 0.0 && y < 0.0)
-        search(falling);
-    previous = y;
-}
-
 void PitchDetector::processSample(double x)
 {
-    if (held > 0.0)
-    {
-        onsetCounter = saturatingIncrement(onsetCounter);
-        if (--holdCountdown <= 0)
-            clearHold();
-    }
-    if (confirmed > 0.0)
-        confirmedCounter = saturatingIncrement(confirmedCounter);
+    double period;
+    process(&x, &period, 1);
+}
 
-    analyse(x);
+// The state that changes every sample lives in locals through the block and goes back to the
+// members around a crossing's search, which reads and sets them.
+void PitchDetector::process(const double* x, double* confirmedOut, int n)
+{
+    Biquad filter = lowPass;
+    double before = previous, heldPeriod = held, confirmedPeriod = confirmed, found = fresh;
+    int quiet = quietRun, onset = onsetCounter, holdLeft = holdCountdown,
+        confirmedCount = confirmedCounter, countdown = rangeCountdown, analysed = analysedLength;
+    const double g = gate;
+    // The onset count at which the held period is confirmed, kept as the held period changes.
+    int confirmAt = static_cast<int>(confirmPeriods * heldPeriod);
+    for (int i = 0; i < n; ++i)
+    {
+        // Hold logic, 1 and 2.
+        if (heldPeriod > 0.0)
+        {
+            onset = saturatingIncrement(onset);
+            if (--holdLeft <= 0)
+            {
+                heldPeriod = confirmedPeriod = 0.0;
+                onset = holdLeft = confirmedCount = 0;
+                confirmAt = static_cast<int>(confirmPeriods * heldPeriod);
+            }
+        }
+        if (confirmedPeriod > 0.0)
+            confirmedCount = saturatingIncrement(confirmedCount);
 
-    if (fresh > 0.0)
-    {
-        const double ratio = held > 0.0 ? fresh / held : 0.0;
-        if (held <= 0.0 || ratio >= kQuarterTone || ratio <= 1.0 / kQuarterTone)
-            onsetCounter = analysedLength;
-        holdCountdown = roundHalfUp(holdPeriods * fresh * kHoldStretch);
-        held = fresh;
+        // Crossing analysis.
+        const double y = filter.process(x[i]);
+        ring.push(y);
+        ++now; // every crossing grows a sample older
+        if (countdown > 0 && --countdown == 0)
+            lastSpan = expectedLow = expectedHigh = 0;
+        // Crossings faster than 2400 Hz are noise.
+        if (ageOf(rising.at[kNoiseIndex]) <= noiseSpan ||
+            ageOf(falling.at[kNoiseIndex]) <= noiseSpan)
+            rising.count = falling.count = 0;
+        quiet = (y <= -g || y >= g) ? 0 : saturatingIncrement(quiet);
+        found = 0.0;
+        analysed = 0;
+        Crossings* list = nullptr;
+        if (before <= 0.0 && y > 0.0)
+            list = &rising;
+        else if (before >= 0.0 && y < 0.0)
+            list = &falling;
+        if (list != nullptr)
+        {
+            quietRun = quiet;
+            rangeCountdown = countdown;
+            fresh = 0.0;
+            analysedLength = 0;
+            search(*list);
+            found = fresh;
+            analysed = analysedLength;
+            countdown = rangeCountdown;
+        }
+        before = y;
+
+        // Hold logic, 4 and 5.
+        if (found > 0.0)
+        {
+            const double ratio = heldPeriod > 0.0 ? found / heldPeriod : 0.0;
+            if (heldPeriod <= 0.0 || ratio >= kQuarterTone || ratio <= 1.0 / kQuarterTone)
+                onset = analysed;
+            holdLeft = roundHalfUp(holdPeriods * found * kHoldStretch);
+            heldPeriod = found;
+            confirmAt = static_cast<int>(confirmPeriods * heldPeriod);
+        }
+        if (heldPeriod > 0.0 && onset >= confirmAt)
+        {
+            confirmedPeriod = heldPeriod;
+            if (confirmedCount != onset)
+                confirmedCount = onset;
+        }
+        confirmedOut[i] = confirmedPeriod;
     }
-    if (held > 0.0 && onsetCounter >= static_cast<int>(confirmPeriods * held))
-    {
-        confirmed = held;
-        if (confirmedCounter != onsetCounter)
-            confirmedCounter = onsetCounter;
-    }
+    lowPass = filter;
+    previous = before;
+    held = heldPeriod;
+    confirmed = confirmedPeriod;
+    fresh = found;
+    quietRun = quiet;
+    onsetCounter = onset;
+    holdCountdown = holdLeft;
+    confirmedCounter = confirmedCount;
+    rangeCountdown = countdown;
+    analysedLength = analysed;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "pitch/effect/Biquad.h"
-#include "pitch/effect/SampleRing.h"
+#include "pitch/effect/WindowRing.h"
+
+#include <cstdint>
 
 class PitchDetector
 {
@@ -34,6 +36,8 @@ public:
 
     // One input sample; afterwards confirmedPeriod() is the detector's output.
     void processSample(double x);
+    // n input samples; confirmed[i] receives the confirmed period after sample i.
+    void process(const double* x, double* confirmed, int n);
 
     // Period in samples of the confirmed pitch; 0 when none.
     double confirmedPeriod() const { return confirmed; }
@@ -54,22 +58,26 @@ public:
     double amdf(int span) const;
 
 private:
+    // Crossings are kept as the sample index at which each happened, newest first; their ages
+    // (samples since, saturating) are computed when a search asks.
     struct Crossings
     {
-        int age[kAges];
+        std::int64_t at[kAges];
         int count;
     };
 
-    void analyse(double x);
+    int ageOf(std::int64_t at) const;
     void search(Crossings& list);
+    double amdfClamped(int span) const;
     bool scoreSpan(int span, double& score, bool& inRange) const;
     double refine(int span) const;
     bool inExpectedRange(int span) const { return span >= expectedLow && span <= expectedHigh; }
 
     double rate = 44100.0;
     Biquad lowPass;
-    SampleRing ring;
+    WindowRing ring;
     double previous = 0.0;
+    std::int64_t now = 0; // index of the newest filtered sample
 
     double gate = 0.001;
     int quietRun = 0;

@@ -1,11 +1,13 @@
 // Pitch-correction engine: detects the period, finds the target note, smooths a correction
 // offset and reads the delayed input at the corrected speed, keeping the delay in bounds by
-// jumping whole periods.
+// jumping whole periods. Blocks run in chunks: first the analysis of every sample of a chunk
+// (detector, pitch class, LFO), which does not depend on the reader, then the reader, which
+// looks at least its minimum delay back into what the analysis wrote.
 #pragma once
 
 #include "pitch/effect/PitchDetector.h"
 #include "pitch/effect/PitchHistory.h"
-#include "pitch/effect/SampleRing.h"
+#include "pitch/effect/WindowRing.h"
 
 #include <atomic>
 #include <cfloat>
@@ -25,11 +27,19 @@ public:
     bool setup(double rate);
     // Clears rings, history, detector, MIDI state and the reader. Not while processing.
     void reset();
-    // One sample in, one out. Audio thread; allocates nothing. Non-finite input counts as 0.
-    double processSample(double x);
+    // n samples in, n out (in and out may be the same array). Audio thread; allocates nothing.
+    // Non-finite input counts as 0. Pending settings are applied at the start of the block.
+    void process(const double* in, double* out, int n);
+    // One sample in, one out.
+    double processSample(double x)
+    {
+        double y;
+        process(&x, &y, 1);
+        return y;
+    }
 
     // Settings: any thread. They are stored in relaxed atomics and reach the audio thread
-    // at its next sample (applySettings).
+    // at its next block (applySettings).
     void setNoteEnabled(int note, bool on);
     void setMidiMode(bool on);
     void setThreshold(double cents);
@@ -75,7 +85,14 @@ public:
     double targetFor(double pitchClass);
 
     // 2^x by a polynomial; huge exponents saturate, NaN gives 1.
-    static double fastExp2(double x);
+    static double fastExp2(double x)
+    {
+        // Within (-1, 1) the integer part is 0 and the fraction is x itself: the polynomial alone,
+        // without the conversions on the reader's path.
+        if (x > -1.0 && x < 1.0)
+            return exp2Fraction(x);
+        return fastExp2Wide(x);
+    }
     // 1 - 10^(-1/n); 1 for n <= 0.
     static double smoothingCoefficient(double samples);
     // The LFO's polynomial sine of a phase in [0, 2 pi).
@@ -95,27 +112,52 @@ public:
     double sampleRate() const { return rate; }
 
 private:
+    // Samples per chunk: the analysis runs this far ahead of the reader.
+    static constexpr int kChunk = 64;
+
     struct Target
     {
         double boundary;
         double target;
+        // The entry's interval widened by the hysteresis, where it stays the last target.
+        double holdFrom;
+        double holdTo;
     };
     struct Table
     {
         Target entries[kMaxTargets];
         int count;
+        bool ascending; // boundaries never decrease (always so for a built table)
     };
+    // Fills in what follows from a table's entries.
+    static void finishTable(Table& table);
+
+    static double exp2Fraction(double d)
+    {
+        return (((0.009877912007796169 * d + 0.0571582110011819) * d + 0.24012208799220383) * d +
+                0.6928417889988181) *
+                   d +
+               1.0;
+    }
+    static double fastExp2Wide(double x);
 
     void markChanged() { version.fetch_add(1, std::memory_order_release); }
-    int slopeAt(double t) const;
-    void trySplice(double jump, double output);
-    void startCrossfade(double from);
-    double lfoStep();
+    void analyseChunk(const double* in, int n);
+    void readChunk(double* out, int n);
+    static double targetIn(const Table& table, double pitchClass, int& last, int& hint);
+    // The reader's helpers on the input ring as seen from a sample: p[-a] is the input a samples
+    // before it.
+    double readCubicAt(const double* p, double delay) const;
+    double outputAt(const double* p, double position, double fadePosition, double fadeGain) const;
+    int slopeAt(const double* p, double t) const;
+    // The read position after trying to jump by `jump` from p to a point where the input
+    // matches the output v.
+    double splice(const double* p, double position, double jump, double v) const;
 
     double rate = 44100.0;
-    SampleRing input;
-    SampleRing periods;
-    SampleRing classes;
+    WindowRing input;
+    WindowRing periods;
+    WindowRing classes;
     PitchHistory pitchHistory;
     PitchDetector pitchDetector;
 
@@ -162,6 +204,25 @@ private:
     Table tables[2] = {};
     std::atomic<int> published{0};
     int lastTarget = -1;
+    int targetHint = 0; // entry found last; checked before it is used
+
+    // The read position rounded, known while the position stays within [low, low + 1) after
+    // adding 0.5 (NaN: unknown), and the ring age it reads (clamped).
+    double roundedLow = 0.0;
+    int roundedAge = 0;
+
+    // One chunk's sanitised input, confirmed periods, smoothed pitch classes, LFO output and
+    // modulation goal, and the reader's positions (read position, crossfade position and gain;
+    // the gain 0 without a crossfade).
+    double chunkInput[kChunk] = {};
+    bool chunkLoud[kChunk] = {}; // input magnitude at least the quiet level
+    double chunkPeriod[kChunk] = {};
+    double chunkClass[kChunk] = {};
+    double chunkLfo[kChunk] = {};
+    double chunkGoal[kChunk] = {};
+    double chunkRead[kChunk] = {};
+    double chunkFadeRead[kChunk] = {};
+    double chunkFadeGain[kChunk] = {};
 
     double readPos = 0.0;
     double correctionOffset = 0.0;

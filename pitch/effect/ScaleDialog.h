@@ -2,7 +2,7 @@
 // optionally, the correction threshold. One per effect; GUI thread.
 #pragma once
 
-#include "pitch/framework/TnDialog.h"
+#include "pitch/gui/TnDialog.h"
 
 class TonrakEffect;
 

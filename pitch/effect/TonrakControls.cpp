@@ -2,8 +2,8 @@
 #include "pitch/effect/TonrakControls.h"
 
 #include "pitch/effect/TonrakEffect.h"
-#include "pitch/framework/TnSkinControls.h"
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnSkinControls.h"
+#include "pitch/gui/TnView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +30,11 @@ int TonrakNoteButton::cursorAt(int, int)
     return midiMode() ? 0 : 2;
 }
 
-bool TonrakNoteButton::leftDown(bool shift, bool, int, int)
+bool TonrakNoteButton::leftDown(bool shift, bool control, int, int)
 {
     if (midiMode())
         return false;
-    if (shift)
+    if (resetClick(shift, control))
     {
         setValue(param, defaultValue(param));
         invalidate();

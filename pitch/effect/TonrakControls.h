@@ -2,8 +2,8 @@
 // and the pitch graph with the correction lanes and the recent detected and corrected pitch.
 #pragma once
 
-#include "pitch/framework/TnCanvas.h"
-#include "pitch/framework/TnInputCheck.h"
+#include "pitch/gui/TnCanvas.h"
+#include "pitch/gui/TnInputCheck.h"
 
 class TonrakEffect;
 

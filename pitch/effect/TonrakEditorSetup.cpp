@@ -3,11 +3,11 @@
 
 #include "pitch/effect/TonrakEffect.h"
 #include "pitch/effect/TonrakSkinFactory.h"
-#include "pitch/framework/TnEditor.h"
 #include "pitch/framework/TnFileReader.h"
 #include "pitch/framework/TnMemoryReader.h"
 #include "pitch/framework/TnUtilities.h"
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnEditor.h"
+#include "pitch/gui/TnView.h"
 
 #include <cstdio>
 #include <new>

@@ -2,12 +2,12 @@
 #include "pitch/effect/TonrakEffect.h"
 
 #include "pitch/effect/ScaleDialog.h"
-#include "pitch/framework/TnEditor.h"
-#include "pitch/framework/TnEditorWindow.h"
 #include "pitch/framework/TnEffectCommand.h"
 #include "pitch/framework/TnLogRangeParam.h"
 #include "pitch/framework/TnRangeParam.h"
 #include "pitch/framework/TnSwitchParam.h"
+#include "pitch/gui/TnEditor.h"
+#include "pitch/gui/TnEditorWindow.h"
 
 #include <cmath>
 #include <cstring>
@@ -328,18 +328,32 @@ void TonrakEffect::processLoop(Sample** inputs, Sample** outputs, VstInt32 frame
     const Sample* right = StereoIn ? inputs[1] : nullptr;
     Sample* outLeft = outputs[0];
     Sample* outRight = StereoOut ? outputs[1] : nullptr;
-    for (VstInt32 i = 0; i < frames; ++i)
+    // The engine runs on stretches of samples between the events' samples.
+    constexpr int kStretch = 256;
+    double x[kStretch];
+    for (VstInt32 i = 0; i < frames;)
     {
-        double x;
-        if constexpr (StereoIn)
-            x = (static_cast<double>(left[i]) + static_cast<double>(right[i])) * 0.5;
-        else
-            x = static_cast<double>(left[i]);
-        midiQueue.dispatchSample();
-        const auto y = static_cast<Sample>(pitchEngine.processSample(x));
-        outLeft[i] = y;
-        if constexpr (StereoOut)
-            outRight[i] = y;
+        midiQueue.dispatchSample(); // the events due at sample i
+        const int most = frames - i < kStretch ? static_cast<int>(frames - i) : kStretch;
+        const int quiet = midiQueue.samplesBeforeNextEvent(most - 1);
+        midiQueue.skipSamples(quiet);
+        const int n = quiet + 1;
+        for (int k = 0; k < n; ++k)
+        {
+            if constexpr (StereoIn)
+                x[k] = (static_cast<double>(left[i + k]) + static_cast<double>(right[i + k])) * 0.5;
+            else
+                x[k] = static_cast<double>(left[i + k]);
+        }
+        pitchEngine.process(x, x, n);
+        for (int k = 0; k < n; ++k)
+        {
+            const auto y = static_cast<Sample>(x[k]);
+            outLeft[i + k] = y;
+            if constexpr (StereoOut)
+                outRight[i + k] = y;
+        }
+        i += n;
     }
 }
 
@@ -351,7 +365,9 @@ void TonrakEffect::process(Sample** inputs, Sample** outputs, VstInt32 frames)
         return;
     const DenormalGuard guard;
     const bool stereoIn = inputChannels() == 2 && inputs[1] != nullptr;
-    const bool stereoOut = outputChannels() == 2 && outputs[1] != nullptr;
+    // The host hands over one buffer per AEffect output whatever the arrangement says (a mono
+    // arrangement keeps the two outputs), so every buffer it gives is written.
+    const bool stereoOut = getAeffect()->numOutputs >= 2 && outputs[1] != nullptr;
     if (stereoIn && stereoOut)
         processLoop<Sample, true, true>(inputs, outputs, frames);
     else if (stereoIn)

@@ -1,7 +1,7 @@
 // Plug-in entry: the host's VSTPluginMain (and main) make a TonrakEffect with its skin editor.
 #include "pitch/effect/TonrakEditorSetup.h"
 #include "pitch/effect/TonrakEffect.h"
-#include "pitch/framework/TnSkin.h"
+#include "pitch/gui/TnSkin.h"
 #include "platform/vst2/PluginEntry.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 // The plug-in's control factory: its own note buttons and pitch graph, then the framework's.
 #pragma once
 
-#include "pitch/framework/TnSkin.h"
+#include "pitch/gui/TnSkin.h"
 
 class TonrakEffect;
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <stdexcept>
 #include <xmmintrin.h>
 
 namespace
@@ -65,6 +66,19 @@ BasePlugInProcessor::BasePlugInProcessor(std::shared_ptr<vorn::audio::BaseAudioP
       productName(product), pluginCode(code), resourceName(resource), versionString(version),
       engine(std::move(e))
 {
+    // The engine's table has no size query: its parameters are read until an index is refused.
+    constexpr int mostEngineParameters = 4096;
+    for (int i = 0; i < mostEngineParameters; ++i)
+    {
+        try
+        {
+            engineDefaults.push_back(engine->getParameter(i));
+        }
+        catch (const std::out_of_range&)
+        {
+            break;
+        }
+    }
     settings = createSettingsFile();
     loadTranslation();
     initialisePresetFolders();
@@ -319,6 +333,31 @@ void BasePlugInProcessor::applyParameterDefaults()
         applyParameterDefault(i, false);
 }
 
+void BasePlugInProcessor::applyEngineDefaults()
+{
+    for (size_t i = 0; i < engineDefaults.size(); ++i)
+        engine->setParameter(static_cast<int>(i), engineDefaults[i], false);
+}
+
+void BasePlugInProcessor::reapplyParameterMappings()
+{
+    for (auto* d : parameterDescriptions)
+    {
+        guarded(
+            [&]
+            {
+                const float bound = engine->getParameter(d->engineParameterIndex);
+                const float normalised = d->getValue();
+                if (!std::isfinite(normalised))
+                    return;
+                d->setValue(normalised, false);
+                // The host value may be clamped (a wet level above 0 dB reads as 1): the
+                // restored value itself stays.
+                engine->setParameter(d->engineParameterIndex, bound, false);
+            });
+    }
+}
+
 const juce::String BasePlugInProcessor::getInputChannelName(int channelIndex) const
 {
     return juce::String(channelIndex + 1);
@@ -429,6 +468,10 @@ juce::String BasePlugInProcessor::speakerArrangementText(const juce::AudioChanne
     using T = juce::AudioChannelSet::ChannelType;
     if (set == juce::AudioChannelSet::mono())
         return "M";
+    // Channels without speaker names (a host's user-defined arrangement) give no text, so the
+    // engine places them by their count.
+    if (set.isDiscreteLayout())
+        return {};
     juce::StringArray names;
     for (const auto type : set.getChannelTypes())
     {

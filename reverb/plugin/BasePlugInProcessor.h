@@ -13,6 +13,7 @@
 #include <iostream>
 #include <list>
 #include <memory>
+#include <vector>
 
 // Threads: processBuffer runs on the audio thread under the wrapper's callback lock; host
 // parameter, program and state calls come from host threads; editor calls from the message
@@ -174,6 +175,11 @@ private:
     void notifyListeners();
     void primeOutputFifo(int samples, int channels);
     bool isValidHostIndex(int index) const;
+    // Every engine parameter back to its value when the processor was made.
+    void applyEngineDefaults();
+    // Runs every host parameter's mapping again from the engine's current values, so the engine
+    // parameters a mapping drives besides its own follow; the bound values stay as they are.
+    void reapplyParameterMappings();
     bool editorIsOpen();
     // Runs f; a std::exception's text (or a note for anything else) goes to standard error
     // without a line end, and the exception stops here. Returns whether f completed.
@@ -209,6 +215,7 @@ private:
     int bufferedSamples = 0;
     int engineLatency = 0;
     std::shared_ptr<vorn::audio::BaseAudioProcessor> engine;
+    std::vector<float> engineDefaults; // engine parameter i's value at construction
     juce::File factoryPresetDirectory;
     juce::File userPresetDirectory;
     juce::ValueTree presetTree;

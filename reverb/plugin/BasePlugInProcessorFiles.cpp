@@ -2,8 +2,10 @@
 #include "reverb/plugin/BasePlugInProcessor.h"
 
 #include "reverb/plugin/HelpLauncher.h"
+#include "reverb/plugin/XmlInput.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace
 {
@@ -83,18 +85,31 @@ std::unique_ptr<juce::PropertiesFile> BasePlugInProcessor::createSettingsFile()
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
 
-    // A settings file beside the module wins while the module folder is writable.
+    // A settings file beside the module wins while the module folder is writable. The shared
+    // location lives in the user's configuration folder: a folder for all users (JUCE would
+    // pick /var) is not writable for them here.
     const auto module = getModuleFolder();
     const auto besideModule = module.getChildFile(options.applicationName + ".prop");
-    if ((!module.exists() || module.hasWriteAccess()) && besideModule.existsAsFile())
-        return std::make_unique<juce::PropertiesFile>(besideModule, options);
+    const auto file = (!module.exists() || module.hasWriteAccess()) && besideModule.existsAsFile()
+                          ? besideModule
+                          : getUserConfigurationFolder()
+                                .getChildFile(options.folderName)
+                                .getChildFile(options.applicationName + ".prop");
 
-    // The shared location lives in the user's configuration folder: a folder for all users
-    // (JUCE would pick /var) is not writable for them here.
-    const auto shared = getUserConfigurationFolder()
-                            .getChildFile(options.folderName)
-                            .getChildFile(options.applicationName + ".prop");
-    return std::make_unique<juce::PropertiesFile>(shared, options);
+    // JUCE's reader would block on a FIFO and recurse through any nesting: a file that fails
+    // the check counts as missing and is left as it is (nothing is saved over it).
+    juce::String text;
+    auto status = XmlInput::readText(file, text);
+    if (status == XmlInput::Status::ok)
+        status = XmlInput::check(text);
+    if (status != XmlInput::Status::ok && status != XmlInput::Status::missing)
+    {
+        std::cerr << "Settings file ignored: " << file.getFullPathName() << ": "
+                  << XmlInput::describe(status) << std::endl;
+        options.doNotSave = true;
+        return std::make_unique<juce::PropertiesFile>(juce::File(), options);
+    }
+    return std::make_unique<juce::PropertiesFile>(file, options);
 }
 
 juce::PropertiesFile& BasePlugInProcessor::getSettings()

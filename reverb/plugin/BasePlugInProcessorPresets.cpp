@@ -2,8 +2,10 @@
 #include "reverb/plugin/BasePlugInProcessor.h"
 
 #include "reverb/plugin/TextFormat.h"
+#include "reverb/plugin/XmlInput.h"
 
 #include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -15,6 +17,9 @@ juce::Array<juce::File> sortedChildren(const juce::File& folder, int whatToFind,
                                        const juce::String& pattern)
 {
     auto files = folder.findChildFiles(whatToFind, false, pattern);
+    // A FIFO or a device named like a preset would block the reader: files must be regular.
+    if (whatToFind == juce::File::findFiles)
+        files.removeIf([](const juce::File& f) { return !XmlInput::isRegularFile(f); });
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b)
               {
@@ -146,15 +151,25 @@ bool BasePlugInProcessor::writePresetFile(const juce::File& file)
 bool BasePlugInProcessor::readPresetFile(const juce::File& file)
 {
     bool read = false;
+    juce::String refusal;
     guarded(
         [&]
         {
-            auto document = juce::XmlDocument::parse(file);
+            XmlInput::Status status = XmlInput::Status::ok;
+            auto document = XmlInput::parse(file, status);
             if (document == nullptr)
+            {
+                refusal = XmlInput::describe(status);
                 return;
+            }
             const auto* parameters = document->getChildByName("ParameterSettings");
             if (parameters == nullptr)
+            {
+                refusal = "no ParameterSettings element";
                 return;
+            }
+            // The preset's sound must not depend on what was loaded before.
+            applyEngineDefaults();
             applyParameterDefaults();
             for (const auto* p : parameters->getChildIterator())
             {
@@ -171,6 +186,7 @@ bool BasePlugInProcessor::readPresetFile(const juce::File& file)
                     continue;
                 notifyHostOfEngineParameter(id);
             }
+            reapplyParameterMappings();
             engine->update();
             for (const auto* child : document->getChildIterator())
             {
@@ -185,6 +201,9 @@ bool BasePlugInProcessor::readPresetFile(const juce::File& file)
             currentPresetName = file.getFileNameWithoutExtension();
             read = true;
         });
+    if (refusal.isNotEmpty())
+        std::cerr << "Preset file refused: " << file.getFullPathName() << ": " << refusal
+                  << std::endl;
     return read;
 }
 

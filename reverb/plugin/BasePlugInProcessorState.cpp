@@ -6,8 +6,59 @@
 #include "reverb/plugin/BasePlugInProcessor.h"
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
+
+namespace
+{
+// The preset name's bytes as UTF-8 text; a byte that does not belong to a well-formed UTF-8
+// sequence becomes U+FFFD, so the name is written back as it reads (JUCE's strings hold UTF-8
+// and measure it by decoding).
+juce::String utf8Name(const juce::MemoryOutputStream& bytes)
+{
+    const auto* p = static_cast<const unsigned char*>(bytes.getData());
+    const size_t n = bytes.getDataSize();
+    juce::MemoryOutputStream text;
+    for (size_t i = 0; i < n;)
+    {
+        const unsigned char c = p[i];
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf; // range of the second byte
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xc2 && c <= 0xdf)
+            length = 2;
+        else if (c >= 0xe0 && c <= 0xef)
+        {
+            length = 3;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        }
+        else if (c >= 0xf0 && c <= 0xf4)
+        {
+            length = 4;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        }
+        bool valid = length > 0 && i + length <= n;
+        for (size_t k = 1; valid && k < length; ++k)
+            valid = k == 1 ? (p[i + 1] >= low && p[i + 1] <= high)
+                           : (p[i + k] >= 0x80 && p[i + k] <= 0xbf);
+        if (valid)
+        {
+            text.write(p + i, length);
+            i += length;
+        }
+        else
+        {
+            text.write("\xef\xbf\xbd", 3);
+            ++i;
+        }
+    }
+    return text.toUTF8();
+}
+} // namespace
 
 int BasePlugInProcessor::getVersionNumber() const
 {
@@ -48,7 +99,8 @@ void BasePlugInProcessor::writeState(juce::OutputStream& stream)
         const juce::ScopedLock lock(stateLock);
         name = currentPresetName;
     }
-    stream.write(name.toRawUTF8(), name.getNumBytesAsUTF8());
+    const char* bytes = name.toRawUTF8();
+    stream.write(bytes, std::strlen(bytes));
     stream.writeByte(0);
 }
 
@@ -82,10 +134,12 @@ bool BasePlugInProcessor::readState(juce::InputStream& stream)
             }
             catch (const std::out_of_range&)
             {
+                reapplyParameterMappings();
                 return false;
             }
         }
     }
+    reapplyParameterMappings();
     engine->update();
     notifyListeners();
 
@@ -106,8 +160,9 @@ bool BasePlugInProcessor::readState(juce::InputStream& stream)
             break;
         text.writeByte(c);
     }
+    const auto name = utf8Name(text);
     const juce::ScopedLock lock(stateLock);
-    currentPresetName = text.toUTF8();
+    currentPresetName = name;
     return true;
 }
 

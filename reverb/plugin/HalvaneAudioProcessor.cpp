@@ -1,7 +1,7 @@
 // Halvane's processor, its two parameter mappings and the factory function for JUCE's wrappers.
 #include "reverb/plugin/HalvaneAudioProcessor.h"
 
-#include "reverb/plugin/HalvaneAudioProcessorEditor.h"
+#include "reverb/editor/HalvaneAudioProcessorEditor.h"
 
 #include "reverb/dsp/Reverberation.h"
 

@@ -158,8 +158,9 @@ HRESULT SinkPin::Receive(IMediaSample* sample)
     r.typeIndex = static_cast<int>(m_sink->types.size()) - 1;
     BYTE* p = nullptr;
     sample->GetPointer(&p);
-    const LONG n = sample->GetActualDataLength();
-    r.data.assign(p, p + n);
+    const LONG n = std::max<LONG>(sample->GetActualDataLength(), 0);
+    if (!m_sink->callback)
+        r.data.assign(p, p + n);
     REFERENCE_TIME start = 0, stop = 0;
     const HRESULT t = sample->GetTime(&start, &stop);
     r.hasStart = t == S_OK || t == VFW_S_NO_STOP_TIME;
@@ -169,7 +170,7 @@ HRESULT SinkPin::Receive(IMediaSample* sample)
     r.discontinuity = sample->IsDiscontinuity() == S_OK;
     r.syncPoint = sample->IsSyncPoint() == S_OK;
     if (m_sink->callback)
-        m_sink->callback(r, m_sink->types.back());
+        m_sink->callback(r, p, static_cast<std::size_t>(n), m_sink->types.back());
     else
         m_sink->received.push_back(std::move(r));
     return S_OK;
@@ -363,17 +364,15 @@ std::size_t unitLength(const std::vector<BYTE>& d, std::size_t pos, bool* isPes)
 }
 } // namespace
 
-std::vector<std::vector<BYTE>> splitStream(const std::vector<BYTE>& data, Split how, int size)
+std::vector<Piece> splitPieces(const std::vector<BYTE>& data, Split how, int size)
 {
-    std::vector<std::vector<BYTE>> pieces;
+    std::vector<Piece> pieces;
     if (how == Split::Bytes || how == Split::Packs)
     {
         const std::size_t step =
             how == Split::Packs ? 2048 : static_cast<std::size_t>(std::max(size, 1));
         for (std::size_t pos = 0; pos < data.size(); pos += step)
-            pieces.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(pos),
-                                data.begin() +
-                                    static_cast<std::ptrdiff_t>(std::min(data.size(), pos + step)));
+            pieces.push_back(Piece{pos, std::min(data.size() - pos, step)});
         return pieces;
     }
     std::size_t pos = 0;
@@ -387,10 +386,18 @@ std::vector<std::vector<BYTE>> splitStream(const std::vector<BYTE>& data, Split 
             continue;
         }
         if (isPes)
-            pieces.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(pos),
-                                data.begin() + static_cast<std::ptrdiff_t>(pos + len));
+            pieces.push_back(Piece{pos, len});
         pos += len;
     }
+    return pieces;
+}
+
+std::vector<std::vector<BYTE>> splitStream(const std::vector<BYTE>& data, Split how, int size)
+{
+    std::vector<std::vector<BYTE>> pieces;
+    for (const Piece& p : splitPieces(data, how, size))
+        pieces.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(p.offset),
+                            data.begin() + static_cast<std::ptrdiff_t>(p.offset + p.length));
     return pieces;
 }
 

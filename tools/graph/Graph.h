@@ -49,9 +49,10 @@ struct PushOptions
     const CMediaType* type = nullptr; // attached as an in-band type
 };
 
-// Called by the sink for each sample when set; the sample and the type in force are valid
-// only during the call.
-using SampleCallback = std::function<void(const ReceivedSample&, const CMediaType& type)>;
+// Called by the sink for each sample when set, with the sample's bytes in place (the
+// ReceivedSample's own data stays empty); all of it is valid only during the call.
+using SampleCallback = std::function<void(const ReceivedSample&, const BYTE* data,
+                                          std::size_t length, const CMediaType& type)>;
 
 class Graph
 {
@@ -95,7 +96,7 @@ private:
     int m_maxSample;
 };
 
-// How Graph::pushStream cuts a byte stream into samples.
+// How a byte stream is cut into samples.
 enum class Split
 {
     Bytes,     // pieces of `size` bytes
@@ -103,7 +104,16 @@ enum class Split
     PesPackets // one PES packet per sample; pack and system headers dropped
 };
 
-// Cuts data; the pieces cover it in order (PesPackets: only the PES packets).
+// One piece of a stream: `length` bytes from `offset`.
+struct Piece
+{
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// Where the cuts fall; the pieces cover data in order (PesPackets: only the PES packets).
+std::vector<Piece> splitPieces(const std::vector<BYTE>& data, Split how, int size = 0);
+// The same pieces as copies.
 std::vector<std::vector<BYTE>> splitStream(const std::vector<BYTE>& data, Split how, int size = 0);
 
 } // namespace vorn::graph

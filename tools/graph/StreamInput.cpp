@@ -12,6 +12,14 @@ bool readFile(const std::string& path, std::vector<BYTE>* bytes)
     if (f == nullptr)
         return false;
     bytes->clear();
+    // one read of the whole file where its size is known; a stream is read in pieces
+    if (std::fseek(f, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(f);
+        std::rewind(f);
+        if (size > 0)
+            bytes->reserve(static_cast<std::size_t>(size));
+    }
     BYTE buffer[65536];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)

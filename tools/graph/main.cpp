@@ -15,12 +15,13 @@ namespace
 {
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: graph_runner --register MODULE.so | --unregister MODULE.so\n"
-                 "       graph_runner --clsid {GUID} --input FILE --kind KIND --output FILE\n"
-                 "                    [--split N] [--speaker-mode N] [--gain DB]\n"
-                 "                    [--max-channels N] [--no-spdif]\n"
-                 "KIND: raw-ac3 raw-dts wav pes-ac3 pes-dts pack-ac3 pack-dts dvd-ac3 dvd-dts\n");
+    std::fprintf(
+        stderr,
+        "usage: graph_runner --register MODULE.so | --unregister MODULE.so\n"
+        "       graph_runner --clsid {GUID} --input FILE --kind KIND --output FILE|--discard\n"
+        "                    [--split N] [--speaker-mode N] [--gain DB]\n"
+        "                    [--max-channels N] [--no-spdif]\n"
+        "KIND: raw-ac3 raw-dts wav pes-ac3 pes-dts pack-ac3 pack-dts dvd-ac3 dvd-dts\n");
 }
 
 int registerModule(const char* path, bool doRegister)
@@ -82,9 +83,10 @@ public:
     explicit OutputWriter(std::string path) : m_path(std::move(path)) {}
     ~OutputWriter() { finish(); }
 
-    void write(const vorn::graph::ReceivedSample& sample, const CMediaType& type)
+    void write(const vorn::graph::ReceivedSample& sample, const BYTE* data, std::size_t length,
+               const CMediaType& type)
     {
-        if (sample.data.empty())
+        if (length == 0)
             return;
         if (m_file == nullptr || sample.typeIndex != m_typeIndex)
         {
@@ -93,9 +95,8 @@ public:
         }
         if (m_file != nullptr)
         {
-            m_ok = m_ok && std::fwrite(sample.data.data(), 1, sample.data.size(), m_file) ==
-                               sample.data.size();
-            m_bytes += sample.data.size();
+            m_ok = m_ok && std::fwrite(data, 1, length, m_file) == length;
+            m_bytes += length;
         }
     }
 
@@ -177,6 +178,7 @@ private:
 int main(int argc, char** argv)
 {
     std::string clsidText, input, kind, output;
+    bool discard = false;
     int split = 0, speakerMode = -1000, gain = -1000;
     vorn::graph::SinkPolicy policy;
     for (int i = 1; i < argc; ++i)
@@ -201,6 +203,8 @@ int main(int argc, char** argv)
             kind = next();
         else if (a == "--output")
             output = next();
+        else if (a == "--discard")
+            discard = true;
         else if (a == "--split")
             split = std::atoi(next());
         else if (a == "--speaker-mode")
@@ -218,7 +222,8 @@ int main(int argc, char** argv)
         }
     }
     GUID clsid{};
-    if (!GuidFromString(clsidText, &clsid) || input.empty() || kind.empty() || output.empty())
+    if (!GuidFromString(clsidText, &clsid) || input.empty() || kind.empty() ||
+        output.empty() == !discard)
     {
         usage();
         return 2;
@@ -267,15 +272,17 @@ int main(int argc, char** argv)
     OutputWriter writer(output);
     std::size_t samples = 0;
     graph.setSampleCallback(
-        [&](const vorn::graph::ReceivedSample& r, const CMediaType& type)
+        [&](const vorn::graph::ReceivedSample& r, const BYTE* data, std::size_t length,
+            const CMediaType& type)
         {
             if (r.type)
                 std::printf("output: %s (in-band change)\n", describe(*r.type).c_str());
-            writer.write(r, type);
+            if (!discard)
+                writer.write(r, data, length, type);
             ++samples;
         });
-    for (const auto& piece : vorn::graph::splitStream(in.bytes, in.split, in.splitSize))
-        graph.push(piece.data(), static_cast<int>(piece.size()));
+    for (const auto& piece : vorn::graph::splitPieces(in.bytes, in.split, in.splitSize))
+        graph.push(in.bytes.data() + piece.offset, static_cast<int>(piece.length));
     graph.endOfStream();
 
     const bool written = writer.finish();

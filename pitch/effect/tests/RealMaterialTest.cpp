@@ -1,63 +1,22 @@
 // Pitch detector on recorded material (Debian's speech samples and soundfont instruments
 // rendered by fluidsynth), compared frame by frame with aubio's pitch tracker.
 #include "pitch/effect/PitchDetector.h"
+#include "pitch/effect/tests/Material.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace tonrak_test;
 
 namespace
 {
-const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-const char* kSpeech = "/usr/share/sounds/alsa";
-
-bool haveTool(const char* name)
-{
-    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string quoted(const std::string& path)
-{
-    std::string out = "'";
-    for (char c : path)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct Sound
-{
-    double rate = 0.0;
-    std::vector<double> samples; // first channel
-};
-
-bool readSound(const std::string& path, Sound& sound)
-{
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return false;
-    std::vector<double> all(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_double(file, all.data(), info.frames);
-    sf_close(file);
-    sound.rate = info.samplerate;
-    sound.samples.resize(static_cast<std::size_t>(info.frames));
-    for (sf_count_t i = 0; i < info.frames; ++i)
-        sound.samples[static_cast<std::size_t>(i)] =
-            all[static_cast<std::size_t>(i * info.channels)];
-    return true;
-}
-
 // aubio's yinfft track: (time in samples, frequency or 0), one line per hop.
 std::vector<std::pair<double, double>> aubioTrack(const std::string& path, int hop)
 {
@@ -122,63 +81,14 @@ Agreement compare(const Sound& sound, const std::vector<std::pair<double, double
     return a;
 }
 
-void writeVarLength(std::vector<unsigned char>& out, unsigned value)
-{
-    unsigned char bytes[4];
-    int n = 0;
-    do
-    {
-        bytes[n++] = static_cast<unsigned char>(value & 0x7f);
-        value >>= 7;
-    } while (value != 0 && n < 4);
-    while (n-- > 0)
-        out.push_back(static_cast<unsigned char>(bytes[n] | (n > 0 ? 0x80 : 0)));
-}
-
-// A format-0 MIDI file: one instrument, each note 1 s long with 0.25 s rests (120 bpm, 480
-// ticks per quarter).
-void writeMidi(const std::string& path, int program, const std::vector<int>& notes)
-{
-    std::vector<unsigned char> track;
-    writeVarLength(track, 0);
-    track.insert(track.end(), {0xc0, static_cast<unsigned char>(program)});
-    for (int note : notes)
-    {
-        writeVarLength(track, 240);
-        track.insert(track.end(), {0x90, static_cast<unsigned char>(note), 100});
-        writeVarLength(track, 960);
-        track.insert(track.end(), {0x80, static_cast<unsigned char>(note), 0});
-    }
-    writeVarLength(track, 480);
-    track.insert(track.end(), {0xff, 0x2f, 0x00});
-    std::ofstream file(path, std::ios::binary);
-    const unsigned char header[] = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
-                                    0,   0,   1,   0x01, 0xe0, 'M', 'T', 'r', 'k'};
-    file.write(reinterpret_cast<const char*>(header), sizeof header);
-    const auto size = static_cast<unsigned>(track.size());
-    const unsigned char length[] = {
-        static_cast<unsigned char>(size >> 24), static_cast<unsigned char>(size >> 16),
-        static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};
-    file.write(reinterpret_cast<const char*>(length), 4);
-    file.write(reinterpret_cast<const char*>(track.data()),
-               static_cast<std::streamsize>(track.size()));
-}
-
-fs::path workFolder()
-{
-    const fs::path dir =
-        fs::temp_directory_path() / ("tonrak_material_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
 } // namespace
 
 TEST(RealMaterialTest, SpeechAgreesWithAubio)
 {
-    if (!haveTool("aubiopitch") || !fs::exists(kSpeech))
+    if (!haveTool("aubiopitch") || !fs::exists(kSpeechFolder))
         GTEST_SKIP() << "aubio-tools or alsa-utils' sounds missing";
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(kSpeech))
+    for (const auto& entry : fs::directory_iterator(kSpeechFolder))
     {
         const std::string path = entry.path().string();
         if (entry.path().extension() != ".wav" || path.find("Noise") != std::string::npos)
@@ -213,15 +123,11 @@ TEST(RealMaterialTest, SoundfontInstrumentsAgreeWithAubio)
         {"clarinet", 71, {50, 57, 64, 69}}, {"flute", 73, {72, 79, 84}},
         {"trumpet", 56, {58, 65, 70}},      {"choir aahs", 52, {57, 64}},
     };
-    const fs::path dir = workFolder();
+    const fs::path dir = workFolder("tonrak_material");
     for (const auto& instrument : instruments)
     {
-        const std::string midi = (dir / "notes.mid").string();
         const std::string wav = (dir / "notes.wav").string();
-        writeMidi(midi, instrument.program, instrument.notes);
-        const std::string render = "fluidsynth -ni -q -g 0.8 -r 44100 -F " + quoted(wav) + " " +
-                                   quoted(kSoundFont) + " " + quoted(midi) + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(render.c_str()), 0) << instrument.name;
+        ASSERT_TRUE(renderNotes(wav, instrument.program, instrument.notes)) << instrument.name;
         Sound sound;
         ASSERT_TRUE(readSound(wav, sound));
         const Agreement a = compare(sound, aubioTrack(wav, 441), 40.0, 2200.0);

@@ -55,6 +55,22 @@ inline std::vector<double> whiteNoise(double amplitude, int samples, std::uint32
     return out;
 }
 
+// Pink noise (-3 dB per octave) from white noise through three first-order sections, peak
+// about the amplitude.
+inline std::vector<double> pinkNoise(double amplitude, int samples, std::uint32_t seed = 4321)
+{
+    auto out = whiteNoise(1.0, samples, seed);
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+    for (auto& v : out)
+    {
+        b0 = 0.99765 * b0 + v * 0.0990460;
+        b1 = 0.96300 * b1 + v * 0.2965164;
+        b2 = 0.57000 * b2 + v * 1.0526913;
+        v = amplitude * 0.25 * (b0 + b1 + b2 + v * 0.1848);
+    }
+    return out;
+}
+
 // Cents between two frequencies.
 inline double cents(double f, double reference)
 {

@@ -7,14 +7,15 @@
 #include "pitch/effect/TonrakEffect.h"
 #include "pitch/effect/TonrakSkinFactory.h"
 #include "pitch/framework/TnDataBlock.h"
-#include "pitch/framework/TnEditor.h"
-#include "pitch/framework/TnEditorWindow.h"
-#include "pitch/framework/TnImageResource.h"
 #include "pitch/framework/TnMemoryReader.h"
+#include "pitch/framework/TnParam.h"
 #include "pitch/framework/TnResources.h"
-#include "pitch/framework/TnSkinControls.h"
 #include "pitch/framework/TnUtilities.h"
-#include "pitch/framework/TnView.h"
+#include "pitch/gui/TnEditor.h"
+#include "pitch/gui/TnEditorWindow.h"
+#include "pitch/gui/TnImageResource.h"
+#include "pitch/gui/TnSkinControls.h"
+#include "pitch/gui/TnView.h"
 #include "platform/win32/Win32Platform.h"
 #include "tools/host/Plugin.h"
 #include "tools/testing/AllocationCounter.h"
@@ -426,6 +427,51 @@ TEST_F(EditorTest, KnobDragsAndShiftClickSetsDefault)
     EXPECT_EQ(count(audioMasterEndEdit), 1);
 }
 
+// The information page tells users to Control-click for defaults; Shift-click does the same.
+// Both give the default and bracket it with begin and end, except note buttons (no host calls).
+TEST_F(EditorTest, ShiftOrControlClickSetsTheDefault)
+{
+    struct Case
+    {
+        const char* control; // at 0,0 of 40 x 80
+        int index;
+        double other; // not the default, nor where a plain click would take it
+        int clickY;   // on the slider's thumb at that value
+        int edits;    // begin and end calls each
+    };
+    const Case cases[] = {
+        {"TnPotDot CorAmt glass 11 red", TonrakEffect::kAmount, 0.2, 20, 1},
+        {"TnSlide Gate strip glass 0 0 10 10", TonrakEffect::kGate, 0.5, 23 + 10, 1},
+        {"TnHlSwitch Note03 4 4 12 12 red green glass", TonrakEffect::kNote00 + 3, 0.6, 20, 1},
+        {"TnHlRadio MidiMode 1 1 4 4 12 12 red green glass", TonrakEffect::kMidiMode, 0.75, 20, 1},
+        {"TnHlNoteBtn 3 4 4 12 12 red green glass", TonrakEffect::kNote00 + 3, 0.6, 20, 0},
+    };
+    for (const Case& c : cases)
+        for (WPARAM keys : {WPARAM(MK_SHIFT), WPARAM(MK_CONTROL)})
+        {
+            SCOPED_TRACE(std::string(c.control) + (keys == MK_SHIFT ? " shift" : " control"));
+            TnView* view = open("Init 200 100 1\n" + kResources + "AddControl 1 0 0 40 80 " +
+                                c.control + "\n");
+            ASSERT_NE(view, nullptr);
+            TnParam* param = effect->parameter(c.index);
+            ASSERT_NE(param, nullptr);
+            effect->setParamNormalised(c.index, c.other);
+            ASSERT_NE(effect->getParameter(c.index), float(param->getNormalised()));
+            gCalls.clear();
+            click(20, c.clickY, keys);
+            EXPECT_FLOAT_EQ(effect->getParameter(c.index), float(param->getNormalised()));
+            EXPECT_EQ(count(audioMasterBeginEdit), c.edits);
+            EXPECT_EQ(count(audioMasterEndEdit), c.edits);
+            EXPECT_EQ(view->capturedIndex(), -1);
+            editor->close();
+            pump();
+            effect->setEditor(nullptr);
+            delete editor;
+            editor = nullptr;
+            effect = std::make_unique<TonrakEffect>(recordingHost);
+        }
+}
+
 TEST_F(EditorTest, ShiftDragIsTenTimesFiner)
 {
     TnView* view = open("Init 200 100 1\n" + kResources +
@@ -769,6 +815,60 @@ TEST_F(EditorTest, PitchGraphDrawsLanesAndDetectedPitch)
     EXPECT_EQ(TonrakGraph::rowOf(-1.0, 120), -1);
 }
 
+// B sits at the top of the graph and C at the bottom: a voice stepping from B up to C draws
+// short stubs at both edges in the column of the step, never a line across the graph.
+TEST_F(EditorTest, PitchGraphWrapsFromBToCWithStubsAtBothEdges)
+{
+    TnView* view =
+        open("Init 160 120 1\nBackgroundCol 0 0 0\n"
+             "AddResource clear RGBAColour 0 0 0 0\n"
+             "AddResource lane RGBColour 0 0 255\n"
+             "AddResource edge RGBColour 0 255 0\n"
+             "AddResource detected RGBColour 255 0 0\n"
+             "AddResource corrected RGBColour 255 255 0\n"
+             "AddControl 1 0 0 160 120 TonrakGraph clear lane edge detected corrected\n");
+    ASSERT_NE(view, nullptr);
+    const double rate = effect->getSampleRate();
+    std::vector<float> in(512), left(512), right(512);
+    double phase = 0.0;
+    for (int block = 0; block < int(2 * rate / 512); ++block)
+    {
+        const double semis = block * 512 < rate ? 2.0 : 3.0; // B for a second, then C
+        const double f = 440.0 * std::pow(2.0, semis / 12.0) / 2.0;
+        for (int i = 0; i < 512; ++i)
+        {
+            in[size_t(i)] = float(0.5 * std::sin(phase));
+            phase += 2 * std::numbers::pi * f / rate;
+        }
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        effect->processReplacing(inputs, outputs, 512);
+    }
+    view->invalidateAll();
+    pump();
+    platform::Image shot = platform::screenshot(editor->editorWindow()->handle());
+    ASSERT_EQ(TonrakGraph::rowOf(2.0, 120), 4);   // B
+    ASSERT_EQ(TonrakGraph::rowOf(3.0, 120), 114); // C
+    auto trace = [&](int x, int y)
+    {
+        const uint32_t p = shot.pixels[size_t(y) * shot.width + x] & 0xFFFFFF;
+        return p == 0xFF0000 || p == 0xFFFF00;
+    };
+    int stubColumns = 0, traceColumns = 0;
+    for (int x = 0; x < 160; ++x)
+    {
+        bool any = false;
+        for (int y = 0; y < 120; ++y)
+            any = any || trace(x, y);
+        traceColumns += any;
+        stubColumns += trace(x, 0) && trace(x, 119);
+        for (int y = 30; y < 90; ++y)
+            ASSERT_FALSE(trace(x, y)) << "a trace across the middle at " << x << "," << y;
+    }
+    EXPECT_GT(traceColumns, 40); // both notes were drawn
+    EXPECT_GE(stubColumns, 1);
+}
+
 // ---- Refresh and the editor as a host sees it -------------------------------------------------
 
 TEST_F(EditorTest, RefreshIsThrottledAndAllocatesNothing)
@@ -815,6 +915,31 @@ TEST_F(EditorTest, BuiltInEditorThroughTheDispatcher)
     EXPECT_EQ(shot.width, 550);
     EXPECT_EQ(shot.height, 437);
     EXPECT_TRUE(writePng("tonrak_editor.png", shot));
+
+    // The picture names the controls: light text on the dark ground in the label box above a
+    // dial (64 x 14 from 12 left of it and 15 above), beside a note button and on the page
+    // selectors; the two dials that both show "0 cents" carry different names.
+    auto bright = [&](int x0, int y0, int w, int h)
+    {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+            {
+                const uint32_t p = shot.pixels[size_t(y) * shot.width + x];
+                n += std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) >= 140;
+            }
+        return n;
+    };
+    EXPECT_GT(bright(290 - 12, 90 - 15, 64, 14), 20); // "Min Freq"
+    EXPECT_GT(bright(199, 33, 30, 14), 5);            // "B" beside the top note button
+    EXPECT_GT(bright(83, 406, 64, 16), 10);           // "Info"
+    EXPECT_EQ(bright(242, 75, 14, 14), 0);            // the ground between them stays dark
+    int differing = 0;
+    for (int y = 350 - 15; y < 350 - 1; ++y)
+        for (int x = 0; x < 64; ++x)
+            differing += shot.pixels[size_t(y) * shot.width + 285 - 12 + x] !=
+                         shot.pixels[size_t(y) * shot.width + 350 - 12 + x];
+    EXPECT_GT(differing, 20); // "Pitch Bend" and "Vibrato"
 
     // The scale button shows only while MIDI mode is off; program 5 turns it on.
     auto* command = static_cast<TnInputCheck*>(view->control(3));

@@ -2,7 +2,7 @@
 // thread (run under ThreadSanitizer by the tsan preset).
 #include "pitch/effect/TonrakEditorSetup.h"
 #include "pitch/effect/TonrakEffect.h"
-#include "pitch/framework/TnEditor.h"
+#include "pitch/gui/TnEditor.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +40,8 @@ TEST(TonrakEditorThreadTest, RefreshFromTheAudioThreadWhileTheEditorOpensAndClos
         });
     for (int round = 0; round < 20; ++round)
     {
-        ASSERT_EQ(a->dispatcher(a, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x33)),
-                                0.0f),
-                  1);
+        ASSERT_EQ(
+            a->dispatcher(a, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x33)), 0.0f), 1);
         for (int i = 0; i < 5; ++i)
         {
             a->dispatcher(a, effEditIdle, 0, 0, nullptr, 0.0f);

@@ -1,6 +1,7 @@
 // The effect in process: presets parsing, text variables, MIDI queue, speaker arrangements,
 // parameter coupling and allocation-free processing.
 #include "pitch/effect/TonrakEffect.h"
+#include "pitch/effect/tests/MidiEvents.h"
 #include "pitch/framework/TnParam.h"
 #include "pitch/framework/TnResources.h"
 #include "tools/testing/AllocationCounter.h"
@@ -13,6 +14,9 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+using tonrak_test::EventList;
+using tonrak_test::midi;
 
 namespace
 {
@@ -47,36 +51,6 @@ std::string programName(TonrakEffect& e, int i)
     return text;
 }
 
-VstMidiEvent midi(int status, int d1, int d2, int delta = 0)
-{
-    VstMidiEvent e = {};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof e;
-    e.deltaFrames = delta;
-    e.midiData[0] = static_cast<char>(status);
-    e.midiData[1] = static_cast<char>(d1);
-    e.midiData[2] = static_cast<char>(d2);
-    return e;
-}
-
-// An event list the way hosts lay it out: the header, then room for every pointer.
-struct EventList
-{
-    explicit EventList(std::vector<VstMidiEvent> list, std::vector<int> nullAt = {})
-        : events(std::move(list)), storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*))
-    {
-        auto* header = reinterpret_cast<VstEvents*>(storage.data());
-        header->numEvents = static_cast<VstInt32>(events.size());
-        VstEvent** slots = header->events;
-        for (std::size_t i = 0; i < events.size(); ++i)
-            slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
-        for (int i : nullAt)
-            slots[i] = nullptr;
-    }
-    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage.data()); }
-    std::vector<VstMidiEvent> events;
-    std::vector<unsigned char> storage;
-};
 
 void processSilence(TonrakEffect& e, int frames)
 {
@@ -210,6 +184,135 @@ TEST(TonrakEffectTest, SpeakerArrangementsChooseTheLoop)
     EXPECT_FLOAT_EQ(l[10 + 442], 1.0f);
     EXPECT_FLOAT_EQ(r[10 + 442], 1.0f);
     EXPECT_FLOAT_EQ(l[20 + 442], 0.0f);
+}
+
+// Whatever arrangement the host chose, every output buffer it hands over is written, in float
+// and double processing, and both carry the same signal.
+TEST(TonrakEffectTest, EveryOutputIsWrittenForEveryArrangement)
+{
+    for (int inputs : {1, 2})
+        for (int outputs : {1, 2})
+        {
+            SCOPED_TRACE(std::to_string(inputs) + " in, " + std::to_string(outputs) + " out");
+            auto e = makeEffect();
+            VstSpeakerArrangement in = {}, out = {};
+            in.numChannels = inputs;
+            out.numChannels = outputs;
+            ASSERT_TRUE(e->setSpeakerArrangement(&in, &out));
+            ASSERT_EQ(e->getAeffect()->numOutputs, 2);
+            const int frames = 600;
+            std::vector<float> source(frames), l(frames, NAN), r(frames, NAN);
+            std::vector<double> dsource(frames), dl(frames, NAN), dr(frames, NAN);
+            for (int i = 0; i < frames; ++i)
+                dsource[size_t(i)] = source[size_t(i)] = float(0.5 * std::sin(0.05 * i));
+            float* fin[2] = {source.data(), source.data()};
+            float* fout[2] = {l.data(), r.data()};
+            e->processReplacing(fin, fout, frames);
+            double* din[2] = {dsource.data(), dsource.data()};
+            double* dout[2] = {dl.data(), dr.data()};
+            e->processDoubleReplacing(din, dout, frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                ASSERT_FALSE(std::isnan(l[size_t(i)])) << i;
+                ASSERT_EQ(l[size_t(i)], r[size_t(i)]) << i;
+                ASSERT_FALSE(std::isnan(dl[size_t(i)])) << i;
+                ASSERT_EQ(dl[size_t(i)], dr[size_t(i)]) << i;
+            }
+        }
+}
+
+// Changing any one parameter re-applies all 25 to the engine. Oracle: an effect whose engine was
+// given other settings behind its back sounds like an untouched twin again once one parameter
+// changes on both. Each of those settings alone changes the sound, so none can be left out.
+namespace
+{
+using Sabotage = void (*)(PitchEngine&);
+struct SabotageCase
+{
+    const char* name;
+    Sabotage apply;
+};
+const SabotageCase kSabotages[] = {
+    {"MinFreq", [](PitchEngine& e) { e.setMinFrequency(1000.0); }},
+    {"MaxFreq", [](PitchEngine& e) { e.setMaxFrequency(150.0); }},
+    {"Gate", [](PitchEngine& e) { e.setGate(-3.0); }},
+    {"Speed", [](PitchEngine& e) { e.setSpeed(20); }},
+    {"CorThrsh", [](PitchEngine& e) { e.setThreshold(10.0); }},
+    {"CorAmt", [](PitchEngine& e) { e.setAmount(0.2); }},
+    {"CorAtk", [](PitchEngine& e) { e.setAttack(1.0); }},
+    {"CorRel", [](PitchEngine& e) { e.setRelease(1.0); }},
+    {"MidiMode", [](PitchEngine& e) { e.setMidiMode(true); }},
+    {"BendAmt", [](PitchEngine& e) { e.setBendAmount(0.1); }},
+    {"VibAmt", [](PitchEngine& e) { e.setVibratoAmount(1.5); }},
+    {"VibSpeed", [](PitchEngine& e) { e.setVibratoRate(7.0); }},
+    {"Calib", [](PitchEngine& e) { e.setCalibration(431.0); }},
+    {"Note07", [](PitchEngine& e) { e.setNoteEnabled(7, false); }},
+    {"Note09", [](PitchEngine& e) { e.setNoteEnabled(9, false); }},
+};
+
+// Three stretches of voice: E + 30 cents, F# + 10 cents, then A, which lies more than the
+// threshold away from every enabled note (A, A# and G# are off), so the correction decays at the
+// release rate; with a pitch bend and the mod wheel.
+std::vector<float> renderWithMidi(TonrakEffect& e)
+{
+    const double rate = e.getSampleRate();
+    const int frames = int(0.5 * rate);
+    std::vector<float> in(size_t(frames), 0.0f), l(in.size()), r(in.size());
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / rate;
+        const double semis = t < 0.2 ? 7.3 : t < 0.35 ? 9.1 : 12.0;
+        const double f = 440.0 * std::pow(2.0, semis / 12.0) / 4.0;
+        in[size_t(i)] = float(0.3 * std::sin(2.0 * std::numbers::pi * f * t));
+    }
+    EventList events({midi(0xe0, 0, 96), midi(0xb0, 1, 127)});
+    e.processEvents(events.get());
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {l.data(), r.data()};
+    e.processReplacing(inputs, outputs, frames);
+    return l;
+}
+
+std::unique_ptr<TonrakEffect> makeMidiFunEffect()
+{
+    auto e = makeEffect();
+    e->setProgram(0);
+    e->setParamPlain(TonrakEffect::kBendAmount, 100.0);
+    e->setParamPlain(TonrakEffect::kVibratoAmount, 50.0);
+    for (int note : {0, 1, 11})
+        e->setParamPlain(TonrakEffect::kNote00 + note, 0.0);
+    return e;
+}
+} // namespace
+
+TEST(TonrakEffectTest, EveryEngineSettingAloneChangesTheSound)
+{
+    auto reference = makeMidiFunEffect();
+    const std::vector<float> expected = renderWithMidi(*reference);
+    for (const SabotageCase& c : kSabotages)
+    {
+        SCOPED_TRACE(c.name);
+        auto e = makeMidiFunEffect();
+        c.apply(e->engine());
+        EXPECT_NE(renderWithMidi(*e), expected);
+    }
+}
+
+TEST(TonrakEffectTest, ChangingOneParameterReappliesAllTwentyFive)
+{
+    for (int index = 0; index < TonrakEffect::kParameters; ++index)
+    {
+        SCOPED_TRACE(index);
+        auto twin = makeMidiFunEffect();
+        auto e = makeMidiFunEffect();
+        for (const SabotageCase& c : kSabotages)
+            c.apply(e->engine());
+        // A new value for this one parameter on both.
+        const float value = twin->getParameter(index) >= 0.5f ? 0.3f : 0.7f;
+        twin->setParameter(index, value);
+        e->setParameter(index, value);
+        EXPECT_EQ(renderWithMidi(*e), renderWithMidi(*twin));
+    }
 }
 
 TEST(TonrakEffectTest, MidiQueueOrderCapacityAndRobustness)

@@ -2,6 +2,7 @@
 #include "platform/win32/src/Gdi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,40 @@ void frame(Surface& s, int x, int y, int w, int h, uint32_t colour)
     fillSurface(s, x, y + h - 1, w, 1, colour);
     fillSurface(s, x, y, 1, h, colour);
     fillSurface(s, x + w - 1, y, 1, h, colour);
+}
+
+// Blends colour over the pixels that a disc of radius r centred at (cx, cy) covers, by 4 x 4
+// samples a pixel, so that its edge is smooth.
+void disc(Surface& s, float cx, float cy, float r, uint32_t colour)
+{
+    const int left = std::max(0, int(std::floor(cx - r)));
+    const int right = std::min(s.width, int(std::ceil(cx + r)));
+    const int top = std::max(0, int(std::floor(cy - r)));
+    const int bottom = std::min(s.height, int(std::ceil(cy + r)));
+    const int cr = int((colour >> 16) & 0xFF), cg = int((colour >> 8) & 0xFF),
+              cb = int(colour & 0xFF);
+    for (int y = top; y < bottom; ++y)
+    {
+        uint32_t* row = s.row(y);
+        for (int x = left; x < right; ++x)
+        {
+            int inside = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                {
+                    const float dx = float(x) + (float(i) + 0.5f) / 4 - cx;
+                    const float dy = float(y) + (float(j) + 0.5f) / 4 - cy;
+                    inside += dx * dx + dy * dy <= r * r;
+                }
+            if (inside == 0)
+                continue;
+            const int a = inside * 255 / 16;
+            const uint32_t d = row[x];
+            const int dr = int((d >> 16) & 0xFF), dg = int((d >> 8) & 0xFF), db = int(d & 0xFF);
+            row[x] = 0xFF000000u | (uint32_t(dr + (cr - dr) * a / 255) << 16) |
+                     (uint32_t(dg + (cg - dg) * a / 255) << 8) | uint32_t(db + (cb - db) * a / 255);
+        }
+    }
 }
 
 // Draws text into a window DC with the window's font.
@@ -314,10 +349,22 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         {
             int box = std::min(13, s.height);
             int top = (s.height - box) / 2;
-            fillSurface(s, 0, top, box, box, kWhite);
-            frame(s, 0, top, box, box, 0xFF333333u);
-            if (st.check == BST_CHECKED)
-                fillSurface(s, 3, top + 3, box - 6, box - 6, 0xFF333333u);
+            if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+            {
+                // a ring with a dot when checked
+                const float c = float(box) / 2, cy = float(top) + c;
+                disc(s, c, cy, c, 0xFF333333u);
+                disc(s, c, cy, c - 1, kWhite);
+                if (st.check == BST_CHECKED)
+                    disc(s, c, cy, c - 3.5f, 0xFF333333u);
+            }
+            else
+            {
+                fillSurface(s, 0, top, box, box, kWhite);
+                frame(s, 0, top, box, box, 0xFF333333u);
+                if (st.check == BST_CHECKED)
+                    fillSurface(s, 3, top + 3, box - 6, box - 6, 0xFF333333u);
+            }
             text(dc, *record, record->text, RECT{box + 4, 0, s.width, s.height}, DT_LEFT,
                  textColour);
         }

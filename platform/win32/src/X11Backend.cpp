@@ -404,7 +404,11 @@ private:
         case XCB_FOCUS_OUT:
         {
             auto* e = reinterpret_cast<xcb_focus_out_event_t*>(event);
-            if (e->mode != XCB_NOTIFY_MODE_NORMAL || e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+            // Inferior: the focus moved into a child. Pointer: the window only had the keys
+            // because the pointer was in it while the focus was an ancestor or PointerRoot;
+            // setKeyboardFocus itself causes one on the window it focuses.
+            if (e->mode != XCB_NOTIFY_MODE_NORMAL || e->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+                e->detail == XCB_NOTIFY_DETAIL_POINTER)
                 break;
             if (WindowRecord* r = rootFor(e->event))
             {

@@ -1,5 +1,6 @@
 // Trackbar and tab control on the headless back end: the notifications a drag, a page click and
-// keys send, range clamping, tab changes that the parent may refuse; child order and strings.
+// keys send, range clamping, tab changes that the parent may refuse; child order and strings;
+// how automatic radio buttons look and check one another.
 #include "platform/win32/Win32Platform.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,52 @@ TEST_F(CommonControlsTest, ChildOrderAndStrings)
     EXPECT_EQ(LoadStringA(module, 103, buffer, int(sizeof buffer)), 0);
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(LoadStringA(nullptr, 102, buffer, int(sizeof buffer)), 0);
+}
+
+TEST_F(CommonControlsTest, AutomaticRadioButtonsAreRingsWithADot)
+{
+    // Two automatic radio buttons and a check box, each 13 pixels high so that its mark fills
+    // the height: a radio button is a ring (its box's corners keep the face colour) with a dot
+    // when checked; clicking one checks it and unchecks the other.
+    auto button = [&](int id, DWORD type, int y)
+    {
+        return CreateWindowExA(0, "Button", "Choice", WS_CHILD | WS_VISIBLE | type, 10, y, 80, 13,
+                               parent, reinterpret_cast<HMENU>(uintptr_t(id)), nullptr, nullptr);
+    };
+    HWND one = button(1, BS_AUTORADIOBUTTON, 10);
+    HWND two = button(2, BS_AUTORADIOBUTTON, 30);
+    HWND box = button(3, BS_AUTOCHECKBOX, 50);
+    SendMessageA(one, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+    auto look = [&](int x, int y)
+    {
+        pump();
+        const platform::Image shot = platform::screenshot(parent);
+        return shot.pixels[size_t(y) * size_t(shot.width) + size_t(x)];
+    };
+    constexpr uint32_t face = 0xFFF0F0F0u, ink = 0xFF333333u, white = 0xFFFFFFFFu;
+    struct Point
+    {
+        int x, y;
+        uint32_t colour;
+    };
+    const Point checkedRadio[] = {{10, 10, face},      {22, 22, face}, {10, 16, ink},
+                                  {16, 10, ink},       {16, 16, ink},  {16, 12, white},
+                                  {16 + 4, 16, white}, {10, 22, face}};
+    for (const Point& p : checkedRadio)
+        EXPECT_EQ(look(p.x, p.y), p.colour) << p.x << "," << p.y;
+    EXPECT_EQ(look(16, 36), white); // unchecked: no dot
+    EXPECT_EQ(look(10, 36), ink);
+    EXPECT_EQ(look(10, 30), face);
+    EXPECT_EQ(look(10, 50), ink); // the check box stays a square
+    EXPECT_EQ(look(16, 56), ink);
+
+    headless::mouseDown(40, 36);
+    headless::mouseUp(40, 36);
+    pump();
+    EXPECT_EQ(SendMessageA(two, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(one, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(look(16, 36), ink);
+    EXPECT_EQ(look(16, 16), white);
 }

@@ -247,6 +247,57 @@ TEST(X11BackendTest, KeyboardFocusOnlyForWindowsThatTakeKeys)
     ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
 }
 
+// Taking the X focus while the pointer is over our window: the server tells the window that it
+// loses the keys it had through the pointer (a FocusOut of detail Pointer). That is no loss of
+// focus, so the edit window keeps the focus and gets the typed keys, whether the host's window
+// or PointerRoot had the focus before.
+TEST(X11BackendTest, FocusTakenUnderThePointerStays)
+{
+    xcb_connection_t* host = hostConnection();
+    if (host == nullptr)
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::X11));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+    for (bool hostFocused : {false, true})
+    {
+        SCOPED_TRACE(hostFocused ? "host window focused" : "PointerRoot");
+        xcb_window_t frame = xcb_generate_id(host);
+        xcb_create_window(host, XCB_COPY_FROM_PARENT, frame, screen->root, 0, 0, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(host, frame);
+        xcb_set_input_focus(host, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            hostFocused ? frame : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT),
+                            XCB_CURRENT_TIME);
+        inputFocus(host); // round trip
+
+        HWND scene = makeScene(reinterpret_cast<HWND>(uintptr_t(frame)));
+        ASSERT_NE(scene, nullptr);
+        HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, scene,
+                                    nullptr, nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        pumpFor(100);
+        std::string move = "xdotool mousemove --window " + std::to_string(frame) + " 20 15";
+        ASSERT_EQ(std::system(move.c_str()), 0);
+        pumpFor(50);
+        SetFocus(edit);
+        pumpFor(100);
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_EQ(inputFocus(host), firstChild(host, frame));
+        ASSERT_EQ(std::system("xdotool type --delay 20 '12'"), 0);
+        for (int i = 0; i < 50 && GetWindowTextLengthA(edit) < 2; ++i)
+            pumpFor(20);
+        char text[32] = {};
+        GetWindowTextA(edit, text, sizeof text);
+        EXPECT_STREQ(text, "12");
+
+        DestroyWindow(scene);
+        platform::processMessages();
+        xcb_destroy_window(host, frame);
+        xcb_flush(host);
+    }
+    ASSERT_TRUE(platform::selectBackend(platform::BackendKind::Headless));
+}
+
 // A dialog over an embedded editor is a top-level window, transient for the host's top level.
 TEST(X11BackendTest, DialogIsTransientForTheHostTopLevel)
 {

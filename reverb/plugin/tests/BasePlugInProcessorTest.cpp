@@ -192,6 +192,19 @@ TEST_F(ProcessorTest, MonoBusBecomesTheEnginesMonoChannel)
     EXPECT_EQ(engine->getOutputFormat().channels, 1);
 }
 
+TEST_F(ProcessorTest, UnnamedChannelsGetTheDefaultPlacement)
+{
+    // A host's user-defined arrangement reaches the bus as discrete channels.
+    ASSERT_TRUE(
+        processor->setPreferredBusArrangement(true, 0, juce::AudioChannelSet::discreteChannels(6)));
+    EXPECT_EQ(
+        BasePlugInProcessor::speakerArrangementText(juce::AudioChannelSet::discreteChannels(6)),
+        "");
+    processor->prepareToPlay(48000.0, 64);
+    EXPECT_EQ(engine->getInputFormat(), vorn::audio::SignalFormat(6, 48000.0));
+    EXPECT_EQ(engine->getOutputFormat(), vorn::audio::SignalFormat(6, 48000.0));
+}
+
 TEST(SpeakerArrangementTest, TokensFromChannelSets)
 {
     EXPECT_EQ(BasePlugInProcessor::speakerArrangementText(juce::AudioChannelSet::mono()), "M");

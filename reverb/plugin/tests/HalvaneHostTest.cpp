@@ -2,14 +2,18 @@
 // classes, VST 2 through our host harness.
 #include "tools/host/FileProcessor.h"
 #include "tools/host/Plugin.h"
+#include "tools/host/ProcessBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -108,6 +112,88 @@ void checkInstance(juce::AudioPluginInstance& plugin, bool stateCarriesParameter
     bypass->setValueNotifyingHost(0.0f);
     plugin.releaseResources();
 }
+
+using Channels = std::vector<std::vector<float>>;
+
+// A test signal on every channel: noise bursts over a sine whose pitch depends on the channel.
+float testSignal(int channel, int i)
+{
+    const auto hash = static_cast<unsigned>(i) * 2654435761u + static_cast<unsigned>(channel);
+    const float noise =
+        (i / 2400) % 3 == 0 ? (static_cast<float>(hash >> 8) / 16777216.0f - 0.5f) : 0.0f;
+    return 0.5f * noise + 0.1f * std::sin(0.013f * static_cast<float>(i * (channel + 1)));
+}
+
+// Runs `length` samples of the test signal through the effect in blocks of 512, with as many
+// channels as the effect announces. Output buffers start as NaN, so unwritten samples show.
+Channels render(vorn::host::Plugin& plugin, int length)
+{
+    auto* effect = plugin.effect();
+    const int ins = effect->numInputs;
+    const int outs = effect->numOutputs;
+    Channels result(static_cast<size_t>(outs));
+    std::vector<std::vector<float>> in(static_cast<size_t>(ins), std::vector<float>(512));
+    std::vector<std::vector<float>> out(static_cast<size_t>(outs), std::vector<float>(512));
+    std::vector<float*> inPointers, outPointers;
+    for (auto& b : in)
+        inPointers.push_back(b.data());
+    for (auto& b : out)
+        outPointers.push_back(b.data());
+    for (int start = 0; start < length; start += 512)
+    {
+        const int n = std::min(512, length - start);
+        for (int c = 0; c < ins; ++c)
+            for (int i = 0; i < n; ++i)
+                in[static_cast<size_t>(c)][static_cast<size_t>(i)] = testSignal(c, start + i);
+        for (auto& b : out)
+            std::fill(b.begin(), b.end(), std::numeric_limits<float>::quiet_NaN());
+        vorn::host::processBlock(effect, inPointers.data(), outPointers.data(), n);
+        for (int c = 0; c < outs; ++c)
+            result[static_cast<size_t>(c)].insert(result[static_cast<size_t>(c)].end(),
+                                                  out[static_cast<size_t>(c)].begin(),
+                                                  out[static_cast<size_t>(c)].begin() + n);
+    }
+    return result;
+}
+
+double rms(const std::vector<float>& x)
+{
+    double sum = 0.0;
+    for (float v : x)
+        sum += static_cast<double>(v) * v;
+    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+bool allFinite(const Channels& channels)
+{
+    for (const auto& c : channels)
+        for (float v : c)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}
+
+// rms(a - b) / rms(b) over all channels.
+double relativeDifference(const Channels& a, const Channels& b)
+{
+    double difference = 0.0, reference = 0.0;
+    for (size_t c = 0; c < a.size(); ++c)
+        for (size_t i = 0; i < a[c].size(); ++i)
+        {
+            const double d = static_cast<double>(a[c][i]) - b[c][i];
+            difference += d * d;
+            reference += static_cast<double>(b[c][i]) * b[c][i];
+        }
+    return std::sqrt(difference / reference);
+}
+
+std::unique_ptr<vorn::host::Plugin> loadVst2()
+{
+    std::string error;
+    auto plugin = vorn::host::Plugin::load(HALVANE_VST2_PATH, {}, &error);
+    EXPECT_NE(plugin, nullptr) << error;
+    return plugin;
+}
 } // namespace
 
 TEST(HalvaneHostTest, Vst3LoadsInJuceHost)
@@ -178,4 +264,117 @@ TEST(HalvaneHostTest, Vst2LoadsInHarness)
     EXPECT_EQ(plugin->paramDisplay(0).substr(0, 4), "2.00");
     plugin->setChunk(chunk, true);
     EXPECT_NEAR(plugin->getParameter(0), 0.3f, 1e-5);
+}
+
+TEST(HalvaneHostTest, Vst2PinsFollowTheLayout)
+{
+    auto plugin = loadVst2();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->effect()->numInputs, 2) << "the stereo pair the processor starts with";
+    EXPECT_EQ(plugin->effect()->numOutputs, 2);
+
+    // Mono, a user-defined six-channel arrangement (unnamed speakers), stereo again; the last
+    // change comes while the effect runs.
+    struct Case
+    {
+        int channels;
+        bool whileRunning;
+    };
+    int previous = 2;
+    for (const Case c : {Case{1, false}, Case{6, false}, Case{6, false}, Case{2, true}})
+    {
+        SCOPED_TRACE(c.channels);
+        if (c.whileRunning)
+            plugin->resume();
+        plugin->clearCalls();
+        ASSERT_EQ(plugin->setSpeakerArrangement(c.channels, c.channels), 1);
+        EXPECT_EQ(plugin->effect()->numInputs, c.channels);
+        EXPECT_EQ(plugin->effect()->numOutputs, c.channels);
+        EXPECT_EQ(plugin->countCalls(audioMasterIOChanged), c.channels != previous ? 1u : 0u);
+        previous = c.channels;
+
+        if (!plugin->resumed())
+            plugin->resume();
+        const auto out = render(*plugin, 9600);
+        plugin->suspend();
+        ASSERT_EQ(out.size(), static_cast<size_t>(c.channels));
+        EXPECT_TRUE(allFinite(out)) << "every output written";
+        for (size_t ch = 0; ch < out.size(); ++ch)
+            EXPECT_GT(rms(out[ch]), 0.01) << "channel " << ch << " sounds";
+    }
+}
+
+TEST(HalvaneHostTest, Vst2ProcessWhileSuspendedAnswersSilence)
+{
+    auto plugin = loadVst2();
+    ASSERT_NE(plugin, nullptr);
+    plugin->resume();
+    EXPECT_GT(rms(render(*plugin, 4096)[0]), 0.01);
+    plugin->suspend();
+    const auto out = render(*plugin, 4096);
+    ASSERT_EQ(out.size(), 2u);
+    for (const auto& channel : out)
+        for (float v : channel)
+            ASSERT_EQ(v, 0.0f);
+    // Switched on again, it sounds again.
+    plugin->resume();
+    EXPECT_GT(rms(render(*plugin, 4096)[1]), 0.01);
+}
+
+TEST(HalvaneHostTest, Vst2WithoutResumeStillProcesses)
+{
+    // Some hosts never switch the mains on; the first block starts the effect.
+    auto plugin = loadVst2();
+    ASSERT_NE(plugin, nullptr);
+    const auto out = render(*plugin, 4096);
+    EXPECT_TRUE(allFinite(out));
+    EXPECT_GT(rms(out[0]), 0.01);
+}
+
+TEST(HalvaneHostTest, Vst2RestoredChunkAndProgramSoundLikeTheLiveSetting)
+{
+    constexpr int length = 24000;
+    auto live = loadVst2();
+    ASSERT_NE(live, nullptr);
+    live->setParameter(0, 0.75f);
+    live->setParameter(1, 1.0f);
+    const auto chunk = live->getChunk(true);
+    live->resume();
+    const auto liveOutput = render(*live, length);
+
+    // The same setting as a user preset, reached as a host program.
+    const auto userFolder =
+        juce::File(juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {}))
+            .getChildFile("Vorn Digital/HALVANE/Presets");
+    ASSERT_TRUE(userFolder.createDirectory());
+    const auto preset = userFolder.getChildFile("Host wet and dark.xml");
+    ASSERT_TRUE(
+        preset.replaceWithText("<Preset><ParameterSettings><Parameter id=\"2\" value=\"6\"/>"
+                               "<Parameter id=\"1\" value=\"0\"/></ParameterSettings></Preset>"));
+
+    for (const char* path : {"effSetChunk", "effSetProgram"})
+    {
+        SCOPED_TRACE(path);
+        auto restored = loadVst2();
+        ASSERT_NE(restored, nullptr);
+        if (std::strcmp(path, "effSetChunk") == 0)
+            restored->setChunk(chunk, true);
+        else
+        {
+            VstInt32 program = -1;
+            for (VstInt32 i = 0; i < restored->effect()->numPrograms; ++i)
+                if (restored->programNameIndexed(i) == "Host wet and dark")
+                    program = i;
+            ASSERT_GE(program, 0);
+            restored->setProgram(program);
+        }
+        EXPECT_NEAR(restored->getParameter(0), 0.75f, 1e-6f);
+        EXPECT_NEAR(restored->getParameter(1), 1.0f, 1e-6f);
+        restored->resume();
+        const auto output = render(*restored, length);
+        const double difference = relativeDifference(output, liveOutput);
+        std::printf("VST 2 %s: rms(restored - live) / rms(live) = %.3g\n", path, difference);
+        EXPECT_LT(difference, 1e-4);
+    }
+    preset.deleteFile();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using halvane::test::CountingListener;
 using halvane::test::ScratchEnvironment;
@@ -149,6 +150,105 @@ TEST_F(PresetTest, BrokenFilesChangeNothing)
     EXPECT_EQ(p->getCurrentPresetName(), "kept");
     EXPECT_FALSE(p->writePresetFile(scratch.root.getChildFile("no/such/dir/x.xml")));
     EXPECT_EQ(p->getCurrentPresetName(), "kept");
+}
+
+TEST_F(PresetTest, HostilePresetFilesAreRefusedWithOneMessage)
+{
+    // 30,000 nested elements (about 210 kB) overflow the stack of JUCE's recursive parser.
+    juce::String deep = "<Preset><ParameterSettings>";
+    for (int i = 0; i < 30000; ++i)
+        deep << "<a>";
+    const auto deepFile = scratch.user().getChildFile("Deep.xml");
+    scratch.user().createDirectory();
+    ASSERT_TRUE(deepFile.replaceWithText(deep));
+    const auto notXml = scratch.root.getChildFile("a.xml");
+    notXml.replaceWithText("this is not xml <");
+    const auto noSettings = scratch.root.getChildFile("b.xml");
+    noSettings.replaceWithText("<Preset><Other/></Preset>");
+
+    auto p = make();
+    p->setCurrentPresetName("kept");
+    engine->ranges[2].value = 7.0f;
+    engine->ranges[4].value = 123.0f;
+    testing::internal::CaptureStderr();
+    for (const auto& f : {deepFile, notXml, noSettings})
+        EXPECT_FALSE(p->readPresetFile(f)) << f.getFileName();
+    ASSERT_EQ(p->getProgramName(0), "Deep");
+    p->setCurrentProgram(0);
+    const auto messages = juce::String(testing::internal::GetCapturedStderr());
+    EXPECT_FLOAT_EQ(engine->ranges[2].value, 7.0f);
+    EXPECT_FLOAT_EQ(engine->ranges[4].value, 123.0f);
+    EXPECT_EQ(p->getCurrentPresetName(), "kept");
+    for (const auto& f : {deepFile, notXml, noSettings})
+        EXPECT_TRUE(messages.contains("Preset file refused: " + f.getFullPathName() + ": "))
+            << messages;
+    EXPECT_TRUE(messages.contains("nested more than")) << messages;
+    EXPECT_NE(messages.indexOf(deepFile.getFullPathName()),
+              messages.lastIndexOf(deepFile.getFullPathName()))
+        << "the program change refuses it as well";
+}
+
+TEST_F(PresetTest, OnlyRegularFilesAreListed)
+{
+    writePreset(scratch.user().getChildFile("Real.xml"), {{"2", "3"}});
+    // A FIFO named like a preset blocked setProgram forever.
+    ASSERT_EQ(mkfifo(scratch.user().getChildFile("Pipe.xml").getFullPathName().toRawUTF8(), 0600),
+              0);
+    ASSERT_TRUE(scratch.user().getChildFile("Folder.xml").createDirectory());
+    auto p = make();
+    ASSERT_EQ(p->getNumPrograms(), 1);
+    EXPECT_EQ(p->getProgramName(0), "Real");
+    p->setCurrentProgram(0);
+    EXPECT_FLOAT_EQ(engine->ranges[2].value, 3.0f);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(p->readPresetFile(scratch.user().getChildFile("Pipe.xml")));
+    EXPECT_TRUE(
+        juce::String(testing::internal::GetCapturedStderr()).contains("not a regular file"));
+}
+
+TEST_F(PresetTest, HostileSettingsFileCountsAsMissingAndStays)
+{
+    const auto settingsFile =
+        scratch.config().getChildFile("Vorn Digital").getChildFile("TESTPLUG1.prop");
+    const auto custom = scratch.root.getChildFile("custom presets");
+    writePreset(custom.getChildFile("Mine.xml"), {{"2", "3"}});
+    // 50,000 nested elements made every creation of the plug-in crash.
+    juce::String deep =
+        "<PROPERTIES><VALUE name=\"UserPresetDirectory\" val=\"" + custom.getFullPathName() + "\">";
+    for (int i = 0; i < 50000; ++i)
+        deep << "<a>";
+    ASSERT_TRUE(settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE(settingsFile.replaceWithText(deep));
+    {
+        testing::internal::CaptureStderr();
+        auto p = make();
+        EXPECT_TRUE(juce::String(testing::internal::GetCapturedStderr())
+                        .contains("Settings file ignored: " + settingsFile.getFullPathName()));
+        EXPECT_EQ(p->getUserPresetDirectory(), scratch.user()) << "defaults";
+        EXPECT_EQ(p->getSettings().getIntValue("ThemeId", -1), -1);
+        p->getSettings().setValue("ThemeId", 1);
+        p->getSettings().saveIfNeeded();
+        // The rest keeps working.
+        writePreset(scratch.user().getChildFile("Other.xml"), {{"2", "5"}});
+        p->rebuildPresetTree();
+        p->setCurrentProgram(0);
+        EXPECT_FLOAT_EQ(engine->ranges[2].value, 5.0f);
+    }
+    EXPECT_EQ(settingsFile.loadFileAsString(), deep) << "left in place, nothing saved over it";
+
+    // A FIFO in its place neither blocks nor is replaced.
+    ASSERT_TRUE(settingsFile.deleteFile());
+    ASSERT_EQ(mkfifo(settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+    testing::internal::CaptureStderr();
+    auto p = make();
+    EXPECT_TRUE(
+        juce::String(testing::internal::GetCapturedStderr()).contains("not a regular file"));
+    p.reset();
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(settingsFile.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(PresetTest, ProgramsAndTree)

@@ -245,6 +245,29 @@ TEST_F(StateChunkTest, HostileChunks)
     }
 }
 
+TEST_F(StateChunkTest, NameThatIsNotUtf8IsReadAsUtf8AndWrittenBackAsRead)
+{
+    // A three-byte lead without its continuation bytes, a byte that never starts a sequence,
+    // a cut four-byte sequence at the end.
+    const char bad[] = {'a', '\xeb', '@', '\xc1', 'b', '\xf0', '\x9f', 0};
+    const auto chunk = ChunkBuilder()
+                           .header(TestProcessor::code, 0)
+                           .u64(BasePlugInProcessor::stateMarker)
+                           .text(bad)
+                           .block();
+    ASSERT_TRUE(read(chunk));
+    const auto name = processor->getCurrentPresetName();
+    EXPECT_EQ(name, juce::String::fromUTF8("a\xef\xbf\xbd@\xef\xbf\xbd"
+                                           "b\xef\xbf\xbd\xef\xbf\xbd"));
+    juce::MemoryBlock first, second;
+    processor->getStateInformation(first);
+    restore(first);
+    processor->getStateInformation(second);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(std::string(static_cast<const char*>(first.getData()) + 16 + 2 * 8 + 8),
+              name.toStdString());
+}
+
 TEST_F(StateChunkTest, RandomChunksNeverCrash)
 {
     juce::Random random(1234);
