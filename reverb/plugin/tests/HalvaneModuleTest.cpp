@@ -17,12 +17,17 @@
 namespace
 {
 
-// Settings and user presets of the loaded plug-ins go to a folder of this test's own.
+// Settings and user presets of the loaded plug-ins go to a folder of this test's own. The test
+// is headless: without DISPLAY the module's toolkit tries ":0.0", where a display another test
+// started may vanish while this one runs, so it gets a display that never exists.
 class HalvaneModuleTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == 0)
+            setenv("DISPLAY", ":32767", 1);
         const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                              ("halvane_module_tests_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
