@@ -8,7 +8,8 @@
 #
 #   bench/compare_reverb.sh [BUILD_DIR]   (default build/ci; RUNS=3, BLOCKS="32 64 128 256 512
 #                                          4096", DURATION=60 (s), NO_CALLGRIND=1, NO_CALF=1,
-#                                          CALLGRIND_SECONDS=10)
+#                                          CALLGRIND_SECONDS=10; RENDER=path and HALVANE=path
+#                                          measure another build's engine render and module)
 #
 # Two ways of timing, each side by side: the CPU columns take each run's thread CPU time once
 # around its whole loop of blocks (--whole-run: input read first, output written afterwards);
@@ -20,9 +21,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/ci}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-render="$build/bench/reverb_render"
+render="${RENDER:-$build/bench/reverb_render}"
 host="$build/tools/host/vsthost"
-halvane="$build/reverb/plugin/Halvane_artefacts/Release/VST/libHalvane.so"
+halvane="${HALVANE:-$build/reverb/plugin/Halvane_artefacts/Release/VST/libHalvane.so}"
 dragonfly="/usr/lib/lxvst/DragonflyRoomReverb-vst.so"
 calf="http\\\\://calf.sourceforge.net/plugins/Reverb"
 runs="${RUNS:-3}"
