@@ -296,12 +296,13 @@ template <int Order> void runFast(const Lanes& s, const Io& io, int count, int n
 
 } // namespace
 
-void IirBank::configure(int lanes, int order)
+void IirBank::configure(int lanes, int order, Taps taps)
 {
     if (lanes < 0 || order < 1 || order > 2)
         throw std::invalid_argument("IirBank::configure: lanes >= 0, order 1 or 2");
     laneCount = lanes;
     filterOrder = order;
+    precision = taps;
     const auto size = static_cast<std::size_t>(lanes);
     b0.assign(size, 1.0);
     b1.assign(size, 0.0);
@@ -319,8 +320,11 @@ void IirBank::setCoefficients(int lane, const IirCoefficients& c)
     if (c.numerator.size() != static_cast<std::size_t>(filterOrder + 1) ||
         c.denominator.size() != c.numerator.size())
         throw std::invalid_argument("IirBank::setCoefficients: coefficients of another order");
-    // The float filter hands its taps to the kit as floats and divides by a0 in double.
-    auto tap = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    // The float filter hands its taps to the kit as floats and divides by a0 in double, and
+    // keeps its delay line in float across a coefficient change.
+    const bool rounded = precision == Taps::Float;
+    auto tap = [rounded](double v)
+    { return rounded ? static_cast<double>(static_cast<float>(v)) : v; };
     const double a0 = tap(c.denominator[0]);
     if (a0 == 0.0)
         ipp::check(ippStsDivByZeroErr);
@@ -333,7 +337,6 @@ void IirBank::setCoefficients(int lane, const IirCoefficients& c)
         b2[k] = tap(c.numerator[2]) / a0;
         a2[k] = tap(c.denominator[2]) / a0;
     }
-    // The float filter keeps its delay line in float across a coefficient change.
     z0[k] = tap(z0[k]);
     z1[k] = tap(z1[k]);
 }

@@ -9,15 +9,23 @@
 namespace vorn::audio
 {
 
-// Every lane computes what an IirFilter<float> with the same coefficients computes, bit for
-// bit: taps rounded to float, then divided by a0 and run in double (transposed direct form II),
-// the state rounded to float when the coefficients change. Not safe for concurrent use.
+// With float taps every lane computes what an IirFilter<float> with the same coefficients
+// computes, bit for bit: taps rounded to float, then divided by a0 and run in double (transposed
+// direct form II), the state rounded to float when the coefficients change. With double taps
+// only the samples are rounded: for filters whose poles sit so close to the unit circle that
+// float taps would move them onto or past it. Not safe for concurrent use.
 class IirBank
 {
 public:
+    enum class Taps
+    {
+        Float,
+        Double
+    };
+
     // `lanes` filters of order 1 or 2 (std::invalid_argument otherwise), each passing its input
     // with zero state until it gets coefficients. Allocates.
-    void configure(int lanes, int order);
+    void configure(int lanes, int order, Taps taps = Taps::Float);
 
     // Coefficients of one lane, of the bank's order (std::invalid_argument otherwise; a0 = 0
     // raises the kit's division error). The lane's state carries on.
@@ -67,6 +75,7 @@ private:
 
     int laneCount = 0;
     int filterOrder = 1;
+    Taps precision = Taps::Float;
     // Per lane, normalised by a0: b0, b1, b2, a1, a2; state z0, z1.
     std::vector<double> b0, b1, b2, a1, a2, z0, z1;
 };

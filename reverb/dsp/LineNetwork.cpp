@@ -88,7 +88,10 @@ void LineNetwork::prepare(int channels, double sampleRate,
     for (int lane = 0; lane < lineCount * channels; ++lane)
         lanes[static_cast<std::size_t>(lane)] = first + laneStride * static_cast<std::size_t>(lane);
     dampingBank.configure(lineCount * channels, 1);
-    shelfBank.configure(lineCount * channels, 2);
+    // Double taps: the shelves' poles come within 1e-9 of z = 1 (bass decaying slower than the
+    // highs, low crossover, high rates) or of z = -1 (bass decaying much faster); float taps
+    // would put them on or past the circle.
+    shelfBank.configure(lineCount * channels, 2, IirBank::Taps::Double);
 }
 
 void LineNetwork::setSize(float size)

@@ -176,6 +176,18 @@ const ChannelDescriptor frontRight{1.0f, 1.0f, 0.0f, 0, -1.0f};
 
 // Blocks shorter than this still get working storage of this length.
 constexpr int minimumBlockCapacity = 512;
+// The gain of a line's shelf: the high band's loop gain u over the low band's g. Bounded to
+// 320 dB either way, where even the stronger band loses more than 90 dB a pass: keeps the shelf
+// finite (g underflows to 0 first) and its poles off the unit circle.
+double shelfGain(float u, float g)
+{
+    constexpr double limit = 1e16;
+    const double ratio = static_cast<double>(u / g);
+    if (!(ratio <= limit)) // also 0 / 0
+        return limit;
+    return std::max(ratio, 1.0 / limit);
+}
+
 } // namespace
 
 Reverberation::Reverberation()
@@ -487,7 +499,7 @@ LineNetwork::Design Reverberation::designLines(int index, float override) const
         const double ratio = static_cast<double>(lineTimes[ks] / lineTimes[0]);
         const double pole = 1.0 - std::pow(s, std::pow(ratio, std::sqrt(s)));
         design.damping.push_back(onePoleLowpass(pole));
-        design.shelves.push_back(highShelf(crossover, u / design.gains[ks], fs));
+        design.shelves.push_back(highShelf(crossover, shelfGain(u, design.gains[ks]), fs));
     }
     return design;
 }
@@ -674,6 +686,7 @@ Signal Reverberation::process(const Signal& hostInput, bool bypassed)
         // reset does, instead of staying non-finite.
         std::lock_guard<std::recursive_mutex> tailGuard(tailLock);
         std::lock_guard<std::recursive_mutex> response(responseLock);
+        overflowResets.fetch_add(1, std::memory_order_relaxed);
         resetState();
         wet.clear();
     }

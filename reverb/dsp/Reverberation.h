@@ -120,6 +120,8 @@ public:
     bool isMultiChannel() const { return multiChannel.load(std::memory_order_relaxed); }
     bool isPrepared() const { return prepared.load(std::memory_order_relaxed); }
     float getSilenceTime() const { return silenceTime.load(std::memory_order_relaxed); }
+    // Times process found the network's output non-finite and cleared the state.
+    int getOverflowResets() const { return overflowResets.load(std::memory_order_relaxed); }
     bool isResponseDirty() const { return responseDirty.load(std::memory_order_relaxed); }
     bool isEqualizerDirty() const { return equalizerDirty.load(std::memory_order_relaxed); }
     int getPreDelaySamples();
@@ -183,6 +185,7 @@ private:
     void applyGain(float newDb, float oldDb, const Signal& signal, Signal& out, bool add);
 
     std::atomic<float> silenceTime{0.0f};
+    std::atomic<int> overflowResets{0};
     float previousDryGain = 0.0f;
     float previousWetGain = 0.0f;
     std::recursive_mutex tailLock;

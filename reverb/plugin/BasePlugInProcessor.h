@@ -113,8 +113,11 @@ public:
     int indexOfEngineParameter(int engineIndex) const;
     void notifyHostOfEngineParameter(int engineIndex);
 
+    // The engine's listeners; JUCE's processor listeners stay reachable beside them.
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
 
     // Speaker abbreviation ("L", "Ls", "M", ...) to channel placement; unknown names give kind 3.
     static vorn::audio::ChannelDescriptor channelDescriptorFor(const juce::String& abbreviation);

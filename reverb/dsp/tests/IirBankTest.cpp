@@ -1,4 +1,5 @@
-// Filter banks against one IirFilter<float> per lane, bit for bit, on both code paths.
+// Filter banks against one IirFilter<float> per lane, bit for bit, on both code paths; banks
+// with double taps.
 #include "reverb/dsp/IirBank.h"
 
 #include "platform/ipp/IppCodePath.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,51 @@ TEST(IirBankTest, ScaledInputEqualsScalingFirst)
                 }
             }
         }
+}
+
+// Shelves whose poles sit within 1e-4 of z = 1 (a deep cut of the highs from a low corner at a
+// high rate): with double taps they pass DC at unit gain, as designed, on both paths alike;
+// float taps move the poles onto the circle and a step grows without end.
+TEST(IirBankTest, DoubleTapsKeepPolesNearTheCircle)
+{
+    CodePathScope restore;
+    const double rate = 384000.0;
+    const IirCoefficients shelves[] = {highShelf(50.0, 1.2e-5, rate), highShelf(50.0, 1e-6, rate),
+                                       highShelf(60.0, 3e-6, rate), highShelf(80.0, 1e-4, rate)};
+    const int lanes = 4;
+    const int n = static_cast<int>(2 * rate);
+    auto stepResponse = [&](IirBank::Taps taps, vorn::ipp::CodePath path)
+    {
+        vorn::ipp::setCodePath(path);
+        IirBank bank;
+        bank.configure(lanes, 2, taps);
+        for (int k = 0; k < lanes; ++k)
+            bank.setCoefficients(k, shelves[k]);
+        Signal y(lanes, n, 1.0f);
+        for (int t = 0; t < n; t += 4096)
+        {
+            std::vector<float*> p;
+            for (int k = 0; k < lanes; ++k)
+                p.push_back(y.mutableChannelData(k) + t);
+            const int length = std::min(4096, n - t);
+            path == vorn::ipp::CodePath::Reference ? bank.processPlain(p.data(), 0, lanes, length)
+                                                   : bank.process(p.data(), 0, lanes, length);
+        }
+        return y;
+    };
+    const Signal fast = stepResponse(IirBank::Taps::Double, vorn::ipp::CodePath::Avx2Fma);
+    const Signal plain = stepResponse(IirBank::Taps::Double, vorn::ipp::CodePath::Reference);
+    const Signal rounded = stepResponse(IirBank::Taps::Float, vorn::ipp::CodePath::Reference);
+    double roundedWorst = 0.0;
+    for (int k = 0; k < lanes; ++k)
+    {
+        SCOPED_TRACE(k);
+        for (int t = 0; t < n; ++t)
+            ASSERT_EQ(fast.channelData(k)[t], plain.channelData(k)[t]) << t;
+        EXPECT_NEAR(plain.channelData(k)[n - 1], 1.0, 1e-3);
+        roundedWorst = std::max(roundedWorst, std::fabs(rounded.channelData(k)[n - 1] - 1.0));
+    }
+    EXPECT_GT(roundedWorst, 1.0);
 }
 
 TEST(IirBankTest, BadArgumentsRaise)

@@ -132,6 +132,18 @@ void zeroNonFinite(Signal& s)
 const ChannelDescriptor frontLeft{-1.0f, 1.0f, 0.0f, 0, -1.0f};
 const ChannelDescriptor frontRight{1.0f, 1.0f, 0.0f, 0, -1.0f};
 
+// The gain of a line's shelf: the high band's loop gain u over the low band's g. Bounded to
+// 320 dB either way, where even the stronger band loses more than 90 dB a pass: keeps the shelf
+// finite (g underflows to 0 first) and its poles off the unit circle.
+double shelfGain(float u, float g)
+{
+    constexpr double limit = 1e16;
+    const double ratio = static_cast<double>(u / g);
+    if (!(ratio <= limit)) // also 0 / 0
+        return limit;
+    return std::max(ratio, 1.0 / limit);
+}
+
 } // namespace
 
 ReferenceReverberation::ReferenceReverberation() : lineOutputs(lineCount)
@@ -400,7 +412,12 @@ void ReferenceReverberation::designLineFilters()
         const double ratio = static_cast<double>(lineTimes[ks] / lineTimes[0]);
         const double pole = 1.0 - std::pow(s, std::pow(ratio, std::sqrt(s)));
         dampingFilters[ks].setCoefficients(c, onePoleLowpass(pole));
-        decayShelves[ks].setCoefficients(c, highShelf(crossover, u / lineGains[ks], fs));
+        IirBank& shelf = decayShelves[ks];
+        if (shelf.lanes() != c)
+            shelf.configure(c, 2, IirBank::Taps::Double);
+        const IirCoefficients shelfTaps = highShelf(crossover, shelfGain(u, lineGains[ks]), fs);
+        for (int i = 0; i < c; ++i)
+            shelf.setCoefficients(i, shelfTaps);
     }
 }
 
@@ -598,7 +615,12 @@ Signal ReferenceReverberation::processLines(const Signal& x)
         }
         line *= lineGains[ks];
         if (shelves)
-            decayShelves[ks].process(line, line);
+        {
+            std::array<float*, maxInternalChannels> channels{};
+            for (int i = 0; i < c; ++i)
+                channels[static_cast<std::size_t>(i)] = line.mutableChannelData(i);
+            decayShelves[ks].processPlain(channels.data(), 0, c, n);
+        }
         dampingFilters[ks].process(line, line);
     }
 

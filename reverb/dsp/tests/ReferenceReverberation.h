@@ -7,6 +7,7 @@
 #include "reverb/dsp/Delay.h"
 #include "reverb/dsp/EarlyResponse.h"
 #include "reverb/dsp/FirFilter.h"
+#include "reverb/dsp/IirBank.h"
 #include "reverb/dsp/IirFilter.h"
 #include "reverb/dsp/PhaseDecorrelator.h"
 #include "reverb/dsp/Signal.h"
@@ -167,7 +168,8 @@ private:
     std::array<std::array<SignalQueue, lineCount>, maxInternalChannels> lineQueues;
     std::vector<Signal> lineOutputs;
     Signal lineScratch;
-    std::array<IirFilter<float>, lineCount> decayShelves;
+    // Double taps (float ones put extreme shelves' poles on the unit circle).
+    std::array<IirBank, lineCount> decayShelves;
     std::array<IirFilter<float>, lineCount> dampingFilters;
     ReferenceModulatedDelay modulatedDelay;
     Delay<float> preDelayLine;

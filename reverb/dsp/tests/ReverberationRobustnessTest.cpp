@@ -164,6 +164,59 @@ TEST(ReverberationBadSampleTest, OverflowClearsTheStateAndGoesOn)
     }
 }
 
+struct ExtremeBassCase
+{
+    double rate;
+    float crossover;
+    float bassRatio;
+    float roomSize;
+    float decay;
+    int noiseSeconds;
+};
+
+// Short decays with the bass decaying at a fifth or twice the rate, in large rooms, at rates
+// where the lines' shelves turn extreme (gain ratios from 1e-12 to past the float range between
+// the bands, poles within 1e-9 of the unit circle). The network stays stable: its output stays
+// finite and bounded, the overflow guard never fires, and a second after the input stops the
+// tail has decayed by more than 60 dB.
+TEST(ReverberationStabilityTest, ExtremeBassDecaysStayStable)
+{
+    const ExtremeBassCase cases[] = {
+        {8000.0, 50.0f, 20.0f, 100.0f, 0.1f, 2},    {8000.0, 3600.0f, 20.0f, 50.0f, 0.1f, 2},
+        {44100.0, 1283.0f, 20.0f, 100.0f, 0.1f, 2}, {48000.0, 20000.0f, 20.0f, 40.0f, 0.1f, 2},
+        {48000.0, 50.0f, 20.0f, 100.0f, 0.1f, 2},   {48000.0, 50.0f, 200.0f, 100.0f, 0.1f, 2},
+        {96000.0, 61.0f, 200.0f, 100.0f, 0.1f, 2},  {192000.0, 50.0f, 180.0f, 75.0f, 0.1f, 2},
+        {384000.0, 50.0f, 150.0f, 75.0f, 0.1f, 2},  {768000.0, 50.0f, 180.0f, 100.0f, 0.42f, 4},
+    };
+    for (const ExtremeBassCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, crossover " << c.crossover
+                                          << ", bass ratio " << c.bassRatio << ", room "
+                                          << c.roomSize << ", decay " << c.decay);
+        R engine;
+        engine.maxBlockSize = 4096;
+        ASSERT_TRUE(engine.prepare(SignalFormat(2, c.rate), SignalFormat(2, c.rate)));
+        testing::setParameters(engine, {{R::decayTime, c.decay},
+                                        {R::bassDecayRatio, c.bassRatio},
+                                        {R::bassCrossover, c.crossover},
+                                        {R::roomSize, c.roomSize},
+                                        {R::dryLevel, -48.0f},
+                                        {R::wetLevel, 0.0f},
+                                        {R::earlyLevel, -48.0f}});
+        engine.reset();
+        const int second = static_cast<int>(c.rate);
+        const int stop = c.noiseSeconds * second;
+        Signal x(2, stop + second, 0.0f);
+        x.write(0, randomSignal(2, stop, 5));
+        const Signal y = render(engine, x, 4096);
+        EXPECT_EQ(engine.getOverflowResets(), 0);
+        EXPECT_TRUE(allFinite(y));
+        const double level = testing::peak(y, 0, stop);
+        EXPECT_LT(level, 10.0);
+        EXPECT_LT(testing::peak(y, stop + 3 * second / 4, stop + second), 1e-3 * level);
+    }
+}
+
 // Every rate up to 768 kHz is served with every parameter at its extreme: the largest room with
 // the longest pattern, the longest decay and pre-delay. The dry signal passes and the wet one
 // sounds.
