@@ -9,6 +9,8 @@
 #include <lv2/urid/urid.h>
 #include <sndfile.h>
 
+#include "tools/host/ThreadCpuTime.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +31,7 @@ __attribute__((noinline)) void runBlock(LilvInstance* instance, std::uint32_t fr
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using vorn::host::threadCpuSeconds;
 
 // URID map: every URI gets the next number.
 struct UridMap

@@ -6,6 +6,7 @@
 // --whole-run reads the input first, takes the CPU time once around the loop of blocks (no
 // clock call per block) and writes the output afterwards, as `vsthost process --whole-run`.
 #include "reverb/dsp/Reverberation.h"
+#include "tools/host/ThreadCpuTime.h"
 
 #include <sndfile.h>
 
@@ -21,26 +22,8 @@
 namespace
 {
 
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Thread CPU time one empty timing window costs (the clock calls themselves): the median of
-// many.
-double emptyWindowSeconds()
-{
-    std::vector<double> windows(1001);
-    for (double& w : windows)
-    {
-        const double t0 = threadCpuSeconds();
-        w = threadCpuSeconds() - t0;
-    }
-    std::nth_element(windows.begin(), windows.begin() + 500, windows.end());
-    return windows[500];
-}
+using vorn::host::emptyWindowSeconds;
+using vorn::host::threadCpuSeconds;
 
 int usage()
 {

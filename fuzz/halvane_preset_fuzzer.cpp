@@ -4,6 +4,7 @@
 // tree no deeper than the check allows.
 #include "reverb/plugin/HalvaneAudioProcessor.h"
 #include "reverb/plugin/XmlInput.h"
+#include "reverb/plugin/tests/XmlTreeDepth.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,21 +26,6 @@ namespace
 HalvaneAudioProcessor* processor = nullptr;
 juce::File presetFile;
 
-int depthOf(const juce::XmlElement& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const juce::XmlElement*, int>> pending{{&root, 1}};
-    while (!pending.empty())
-    {
-        const auto [e, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, depth);
-        for (const auto* child : e->getChildIterator())
-            if (!child->isTextElement())
-                pending.emplace_back(child, depth + 1);
-    }
-    return deepest;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -75,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto xml = juce::XmlDocument(text).getDocumentElement();
         if (xml == nullptr)
             fail("JUCE cannot parse a text that XmlInput accepted");
-        if (depthOf(*xml) > XmlInput::maxDepth)
+        if (vorn::testing::depthOf(*xml) > XmlInput::maxDepth)
             fail("JUCE built a deeper tree than XmlInput allows");
     }
     return 0;

@@ -1,6 +1,7 @@
 // Tolvex.so loaded by the host harness under an X server: the editor opens as a child of a
 // foreign window, shows its background picture and takes a click from xdotool as automation.
 #include "tools/host/Plugin.h"
+#include "tools/testing/X11Support.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -35,48 +36,14 @@ bool readPng(const std::string& path, int& w, int& h, std::vector<std::uint32_t>
     return true;
 }
 
-xcb_connection_t* connectHost()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0)
-        return nullptr;
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(c))
-            return c;
-        xcb_disconnect(c);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
-}
-
-std::vector<xcb_window_t> children(xcb_connection_t* c, xcb_window_t w)
-{
-    std::vector<xcb_window_t> out;
-    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (r != nullptr)
-    {
-        xcb_window_t* list = xcb_query_tree_children(r);
-        out.assign(list, list + xcb_query_tree_children_length(r));
-    }
-    free(r);
-    return out;
-}
-
 void idleFor(Plugin& plugin, int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        plugin.idleEditor();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    vorn::testing::idleFor(ms, [&] { plugin.idleEditor(); });
 }
 
 TEST(TolvexEditorX11Test, OpensAsChildOfAForeignWindow)
 {
-    xcb_connection_t* host = connectHost();
+    xcb_connection_t* host = vorn::testing::connectDisplay();
     if (host == nullptr)
         GTEST_SKIP() << "no X display";
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
@@ -101,7 +68,7 @@ TEST(TolvexEditorX11Test, OpensAsChildOfAForeignWindow)
     ASSERT_EQ(plugin->openEditor(reinterpret_cast<void*>(std::uintptr_t(frame))), 1);
     idleFor(*plugin, 300);
 
-    const std::vector<xcb_window_t> ours = children(host, frame);
+    const std::vector<xcb_window_t> ours = vorn::testing::children(host, frame);
     ASSERT_EQ(ours.size(), 1u);
     xcb_get_geometry_reply_t* g =
         xcb_get_geometry_reply(host, xcb_get_geometry(host, ours[0]), nullptr);
@@ -142,7 +109,7 @@ TEST(TolvexEditorX11Test, OpensAsChildOfAForeignWindow)
     plugin->closeEditor();
     idleFor(*plugin, 50);
     free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
-    EXPECT_TRUE(children(host, frame).empty());
+    EXPECT_TRUE(vorn::testing::children(host, frame).empty());
     plugin.reset();
     xcb_destroy_window(host, frame);
     xcb_flush(host);

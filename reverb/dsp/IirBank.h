@@ -49,23 +49,6 @@ public:
     void processScaledPlain(const float* const* in, const float* gains, float* const* out,
                             int first, int count, int n);
 
-    // The lanes' coefficients (normalised by a0) and states, for a kernel that steps them
-    // itself with the same arithmetic.
-    struct View
-    {
-        const double* b0;
-        const double* b1;
-        const double* b2;
-        const double* a1;
-        const double* a2;
-        double* z0;
-        double* z1;
-    };
-    View view()
-    {
-        return {b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z0.data(), z1.data()};
-    }
-
     int lanes() const { return laneCount; }
     int order() const { return filterOrder; }
 

@@ -43,40 +43,31 @@ void headPlain(const float* x, const float* r, int taps, float* y, int n, bool a
     }
 }
 
+// V vectors of 8 outputs from y: V independent sums, each over every tap.
+template <int V>
+VORN_AVX2 inline void headVectors(const float* x, const float* r, int taps, float* y, bool add)
+{
+    __m256 a[V];
+    for (int v = 0; v < V; ++v)
+        a[v] = add ? _mm256_loadu_ps(y + 8 * v) : _mm256_setzero_ps();
+    for (int m = 0; m < taps; ++m)
+    {
+        const __m256 rm = _mm256_broadcast_ss(r + m);
+        for (int v = 0; v < V; ++v)
+            a[v] = _mm256_fmadd_ps(rm, _mm256_loadu_ps(x + m + 8 * v), a[v]);
+    }
+    for (int v = 0; v < V; ++v)
+        _mm256_storeu_ps(y + 8 * v, a[v]);
+}
+
 // Eight vectors of outputs per pass: enough independent sums to keep both FMA ports busy.
 VORN_AVX2 void headAvx(const float* x, const float* r, int taps, float* y, int n, bool add)
 {
     int t = 0;
     for (; t + 64 <= n; t += 64)
-    {
-        __m256 a[8];
-        for (int v = 0; v < 8; ++v)
-            a[v] = add ? _mm256_loadu_ps(y + t + 8 * v) : _mm256_setzero_ps();
-        const float* xt = x + t;
-        for (int m = 0; m < taps; ++m)
-        {
-            const __m256 rm = _mm256_broadcast_ss(r + m);
-            for (int v = 0; v < 8; ++v)
-                a[v] = _mm256_fmadd_ps(rm, _mm256_loadu_ps(xt + m + 8 * v), a[v]);
-        }
-        for (int v = 0; v < 8; ++v)
-            _mm256_storeu_ps(y + t + 8 * v, a[v]);
-    }
+        headVectors<8>(x + t, r, taps, y + t, add);
     for (; t + 32 <= n; t += 32)
-    {
-        __m256 a[4];
-        for (int v = 0; v < 4; ++v)
-            a[v] = add ? _mm256_loadu_ps(y + t + 8 * v) : _mm256_setzero_ps();
-        const float* xt = x + t;
-        for (int m = 0; m < taps; ++m)
-        {
-            const __m256 rm = _mm256_broadcast_ss(r + m);
-            for (int v = 0; v < 4; ++v)
-                a[v] = _mm256_fmadd_ps(rm, _mm256_loadu_ps(xt + m + 8 * v), a[v]);
-        }
-        for (int v = 0; v < 4; ++v)
-            _mm256_storeu_ps(y + t + 8 * v, a[v]);
-    }
+        headVectors<4>(x + t, r, taps, y + t, add);
     // Short rests: two sums over alternate taps, so that each waits on the other's latency
     // less.
     for (; t + 8 <= n; t += 8)

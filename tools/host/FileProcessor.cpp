@@ -2,6 +2,7 @@
 #include "tools/host/FileProcessor.h"
 
 #include "tools/host/ProcessBlock.h"
+#include "tools/host/ThreadCpuTime.h"
 
 #include <sndfile.h>
 
@@ -17,27 +18,6 @@ namespace vorn::host
 namespace
 {
 constexpr int kMaxChannels = 64;
-
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Thread CPU time one empty timing window costs (the clock calls themselves, a system call
-// each): the median of many, so that an interrupt does not count.
-double emptyWindowSeconds()
-{
-    std::vector<double> windows(1001);
-    for (double& w : windows)
-    {
-        const double t0 = threadCpuSeconds();
-        w = threadCpuSeconds() - t0;
-    }
-    std::nth_element(windows.begin(), windows.begin() + 500, windows.end());
-    return windows[500];
-}
 
 struct SndFile
 {

@@ -8,6 +8,7 @@
 #include "pitch/gui/TnView.h"
 #include "platform/win32/Win32Platform.h"
 #include "tools/host/Plugin.h"
+#include "tools/testing/X11Support.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -50,29 +51,7 @@ bool readPng(const char* path, int& w, int& h, std::vector<uint32_t>& argb)
 // Idle calls as a host makes them.
 void idleFor(AEffect* a, int ms)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        a->dispatcher(a, effEditIdle, 0, 0, nullptr, 0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// A connection to the test's X server, or none.
-xcb_connection_t* connectDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0)
-        return nullptr;
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(c))
-            return c;
-        xcb_disconnect(c);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
+    vorn::testing::idleFor(ms, [a] { a->dispatcher(a, effEditIdle, 0, 0, nullptr, 0.0f); });
 }
 
 // A mapped top-level window standing for the host's editor frame.
@@ -97,7 +76,7 @@ bool run(const std::string& command)
 
 TEST(TonrakX11Test, EditorInsideAForeignWindow)
 {
-    xcb_connection_t* c = connectDisplay();
+    xcb_connection_t* c = vorn::testing::connectDisplay();
     if (c == nullptr)
         GTEST_SKIP() << "no X display";
 
@@ -176,7 +155,7 @@ TEST(TonrakX11Test, EditorInsideAForeignWindow)
 // Control-click on a dial, as the information page says, gives its default under X11 too.
 TEST(TonrakX11Test, ControlClickResetsADial)
 {
-    xcb_connection_t* c = connectDisplay();
+    xcb_connection_t* c = vorn::testing::connectDisplay();
     if (c == nullptr)
         GTEST_SKIP() << "no X display";
     xcb_window_t frame = makeHostFrame(c);
@@ -235,7 +214,7 @@ class TonrakX11Typing : public ::testing::TestWithParam<TypingCase>
 TEST_P(TonrakX11Typing, ValueTextTakesTypedValue)
 {
     const TypingCase& t = GetParam();
-    xcb_connection_t* c = connectDisplay();
+    xcb_connection_t* c = vorn::testing::connectDisplay();
     if (c == nullptr)
         GTEST_SKIP() << "no X display";
     xcb_window_t frame = makeHostFrame(c);

@@ -1,6 +1,7 @@
 // X11 back end under a real X server (Xvfb): an embedded window shows exactly the pixels of
 // the headless back end, and a click from xdotool arrives as button messages.
 #include "platform/win32/Win32Platform.h"
+#include "tools/testing/X11Support.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -85,22 +86,7 @@ bool readPng(const char* path, int& w, int& h, std::vector<uint32_t>& argb)
 // made during the reset fails. NULL when no display answers.
 xcb_connection_t* hostConnection()
 {
-    static xcb_connection_t* connection = []
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == 0)
-            return static_cast<xcb_connection_t*>(nullptr);
-        // A server that is resetting after the previous client refuses for a moment.
-        for (int attempt = 0; attempt < 20; ++attempt)
-        {
-            xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-            if (!xcb_connection_has_error(c))
-                return c;
-            xcb_disconnect(c);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return static_cast<xcb_connection_t*>(nullptr);
-    }();
+    static xcb_connection_t* connection = vorn::testing::connectDisplay();
     return connection;
 }
 

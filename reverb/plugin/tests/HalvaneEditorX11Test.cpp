@@ -3,6 +3,7 @@
 // unloads with the editor still open, while one of the editor's windows is open (About, a menu,
 // the file chooser) or none.
 #include "tools/host/Plugin.h"
+#include "tools/testing/X11Support.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -23,22 +24,6 @@ using vorn::host::Plugin;
 namespace
 {
 
-xcb_connection_t* connectHost()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0)
-        return nullptr;
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(c))
-            return c;
-        xcb_disconnect(c);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
-}
-
 // The atoms a window manager registers. Xvfb alone has none of them, and a plug-in's window
 // code that asks for one that does not exist gets an X error, which ends a host without an
 // error handler of its own.
@@ -51,19 +36,6 @@ void registerWindowManagerAtoms(xcb_connection_t* c)
           "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS"})
         free(xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-}
-
-std::vector<xcb_window_t> children(xcb_connection_t* c, xcb_window_t w)
-{
-    std::vector<xcb_window_t> out;
-    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (r != nullptr)
-    {
-        xcb_window_t* list = xcb_query_tree_children(r);
-        out.assign(list, list + xcb_query_tree_children_length(r));
-    }
-    free(r);
-    return out;
 }
 
 std::string windowName(xcb_connection_t* c, xcb_window_t w)
@@ -84,7 +56,7 @@ std::vector<std::string> shownTopLevels(xcb_connection_t* c, xcb_window_t frame)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::vector<std::string> names;
-    for (xcb_window_t w : children(c, root))
+    for (xcb_window_t w : vorn::testing::children(c, root))
     {
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
@@ -98,12 +70,7 @@ std::vector<std::string> shownTopLevels(xcb_connection_t* c, xcb_window_t frame)
 
 void idleFor(Plugin& plugin, int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        plugin.idleEditor();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    vorn::testing::idleFor(ms, [&] { plugin.idleEditor(); });
 }
 
 // Idles until a top-level window of ours is on screen (and a little more, so it has painted).
@@ -157,7 +124,7 @@ class HalvaneEditorX11Test : public testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
-        host = connectHost();
+        host = vorn::testing::connectDisplay();
         if (host == nullptr)
             GTEST_SKIP() << "no X display";
         // Settings and preset folders out of the user's configuration.
@@ -204,7 +171,7 @@ TEST_P(HalvaneEditorX11Test, HostClosesAndUnloadsAtOnce)
     ASSERT_TRUE(plugin->editorRect(&rect));
     ASSERT_EQ(plugin->openEditor(reinterpret_cast<void*>(std::uintptr_t(frame))), 1);
     idleFor(*plugin, 500);
-    ASSERT_EQ(children(host, frame).size(), 1u);
+    ASSERT_EQ(vorn::testing::children(host, frame).size(), 1u);
     ASSERT_TRUE(shownTopLevels(host, frame).empty());
 
     if (c.window.x >= 0)
@@ -227,13 +194,13 @@ TEST_P(HalvaneEditorX11Test, HostClosesAndUnloadsAtOnce)
     {
         plugin->closeEditor();
         free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
-        EXPECT_TRUE(children(host, frame).empty());
+        EXPECT_TRUE(vorn::testing::children(host, frame).empty());
         const auto shown = shownTopLevels(host, frame);
         EXPECT_TRUE(shown.empty()) << "still shown: \"" << shown.front() << "\"";
     }
     plugin.reset();
     free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
-    EXPECT_TRUE(children(host, frame).empty());
+    EXPECT_TRUE(vorn::testing::children(host, frame).empty());
     EXPECT_TRUE(shownTopLevels(host, frame).empty());
 }
 

@@ -1,6 +1,7 @@
 // The check that stands before JUCE's XML parser, and reading files that are not what they
 // seem (FIFOs, folders, huge or deeply nested files).
 #include "reverb/plugin/XmlInput.h"
+#include "reverb/plugin/tests/XmlTreeDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,6 @@ juce::String nested(int levels, const juce::String& inner = {})
         close << "</a>";
     }
     return open + inner + close;
-}
-
-// The depth of a parsed tree, without recursion.
-int depthOf(const juce::XmlElement& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const juce::XmlElement*, int>> pending{{&root, 1}};
-    while (!pending.empty())
-    {
-        const auto [e, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, depth);
-        for (const auto* child : e->getChildIterator())
-            if (!child->isTextElement())
-                pending.emplace_back(child, depth + 1);
-    }
-    return deepest;
 }
 
 class XmlInputFiles : public ::testing::Test
@@ -83,7 +67,7 @@ TEST(XmlInputTest, AcceptsWellFormedDocumentsAndJuceBuildsTheSameTree)
         ASSERT_EQ(XmlInput::check(c.text), Status::ok);
         const auto xml = juce::XmlDocument(c.text).getDocumentElement();
         ASSERT_NE(xml, nullptr);
-        EXPECT_EQ(depthOf(*xml), c.depth);
+        EXPECT_EQ(vorn::testing::depthOf(*xml), c.depth);
     }
 }
 
